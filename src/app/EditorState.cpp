@@ -63,22 +63,17 @@ bool columnShown(int sub, int columnMask)
     return bit >= 0 && (columnMask & (1 << bit)) != 0;
 }
 
-// The ID3v2 tag at the start of the file, header included; nullopt when there is none.
-std::optional<Bytes> readFileTag(const QString& path)
+// The ID3v2 tag at the start of the file, opened as the writer opens it (every
+// unsynchronisation undone); nullopt when there is none.
+std::optional<id3v2::EditableTag> readFileTag(const QString& path)
 {
     FileReader file;
     if (!file.open(path))
         return std::nullopt;
-    std::uint8_t head[10] = {};
-    if (file.readAt(0, head, sizeof head) < sizeof head)
+    const id3v2::HeadTag head = id3v2::ReadHeadTag(file);
+    if (!head.readable())
         return std::nullopt;
-    id3v2::Header h;
-    if (!id3v2::ParseHeader(ByteView(head, sizeof head), h) || h.size > limits::kMaxId3v2TagBytes)
-        return std::nullopt;
-    Bytes tag;
-    if (!file.readAt(0, std::size_t(10 + std::uint64_t(h.size)), tag) || tag.size() < 10)
-        return std::nullopt;
-    return tag;
+    return id3v2::OpenTag(head.bytes);
 }
 
 int textCodeFromRowName(const QString& name)
@@ -204,16 +199,12 @@ int FrameTextCodes::codeOf(std::string_view id23) const
 FrameTextCodes ReadFrameTextCodes(const QString& path)
 {
     FrameTextCodes out;
-    std::optional<Bytes> tag = readFileTag(path);
+    std::optional<id3v2::EditableTag> tag = readFileTag(path);
     if (!tag)
         return out;
-    const int version = (*tag)[3];
-    // 2.4 frames carry their own unsynchronisation, which the look-up undoes.
-    if (((*tag)[5] & id3v2::kFlagUnsync) && version < 4)
-        id3v2::DeunsynchroniseTag(*tag);
     for (const char* id : {"TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON", "COMM", "TCOM", "TEXT", "TPUB",
                            "TPOS", "WXXX", "TCOP", "TSSE", "USLT"}) {
-        const id3v2::FrameText ft = id3v2::GetFrameText(*tag, version, id);
+        const id3v2::FrameText ft = id3v2::GetFrameText(tag->tag, tag->version, id);
         if (ft.position < 0)
             continue;
         out.codes.emplace(id, ft.textCode);
@@ -227,10 +218,7 @@ bool FileHoldsPicture(const QString& path)
 {
     if (LowerExtension(path) == QLatin1String(".wma"))
         return ReadWmaPicture(path).found;
-    std::optional<Bytes> bytes = readFileTag(path);
-    if (!bytes)
-        return false;
-    std::optional<id3v2::EditableTag> tag = id3v2::OpenTag(*bytes);
+    std::optional<id3v2::EditableTag> tag = readFileTag(path);
     if (!tag)
         return false;
     std::optional<Bytes> data = FirstPictureData(tag->tag, tag->version);

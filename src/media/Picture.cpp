@@ -41,15 +41,6 @@ bool equalsNoCase(ByteView bytes, std::size_t at, std::string_view text)
 
 std::size_t frameHeaderLength(int version) { return version == 2 ? 6 : 10; }
 
-std::uint32_t frameSize(const std::uint8_t* p, int version)
-{
-    if (version == 2)
-        return readU24BE(p + 3);
-    if (version >= 4)
-        return readSynchsafe32(p + 4);
-    return readU32BE(p + 4);
-}
-
 // Index after the terminator of a text in the encoding, from `from` on.
 std::optional<std::size_t> afterTerminator(ByteView b, std::size_t from, int encoding)
 {
@@ -196,11 +187,10 @@ PictureKind DetectPictureKind(ByteView b)
 
 LocatedPicture LocatePictureData(ByteView frame, int version)
 {
-    const std::size_t hl = frameHeaderLength(version);
-    if (frame.size() < hl)
+    id3v2::Frame header;
+    if (!id3v2::FrameAt(frame, 0, version, header))
         return {};
-    const std::size_t length = std::min<std::size_t>(frame.size(), hl + std::size_t(frameSize(frame.data(), version)));
-    frame = frame.first(length);
+    frame = frame.first(std::size_t(std::min<std::uint64_t>(frame.size(), header.end())));
     if (std::optional<LocatedPicture> found = locateByFields(frame, version))
         return *found;
     return locateByScan(frame, version);
@@ -208,23 +198,11 @@ LocatedPicture LocatePictureData(ByteView frame, int version)
 
 std::optional<Bytes> FirstPictureData(ByteView tag, int version)
 {
-    const id3v2::FrameText ft = id3v2::GetFrameText(tag, version, "APIC");
-    if (ft.position < 0)
+    const std::optional<id3v2::Frame> found = id3v2::FindFrame(tag, version, id3v2::MapFrameId("APIC", version));
+    // A compressed, encrypted or grouped frame has no plain picture bytes.
+    if (!found || found->hasFormatFlags(version))
         return std::nullopt;
-    const std::size_t at = std::size_t(ft.position);
-    const std::size_t hl = frameHeaderLength(version);
-    if (at + hl > tag.size())
-        return std::nullopt;
-    if (version >= 3) {
-        // A compressed, encrypted or grouped frame has no plain picture bytes.
-        const std::uint8_t format = tag[at + 9];
-        if ((version == 3 && (format & 0xE0)) || (version >= 4 && (format & 0x4D)))
-            return std::nullopt;
-    }
-    const std::size_t size = frameSize(tag.data() + at, version);
-    if (size > tag.size() - at - hl)
-        return std::nullopt;
-    const ByteView frame = tag.subspan(at, hl + size);
+    const ByteView frame = tag.subspan(found->pos, std::size_t(found->end()) - found->pos);
     const LocatedPicture loc = LocatePictureData(frame, version);
     if (loc.offset == 0)
         return std::nullopt;

@@ -15,42 +15,11 @@ namespace quillory::id3v2 {
 
 namespace {
 
-constexpr std::size_t kHeaderBytes = 10;
-// The largest size field a header can state (28 bits).
-constexpr std::uint64_t kMaxTagSize = (1u << 28) - 1;
 // Inserted frames look for their neighbours this far into the tag.
 constexpr std::size_t kNeighbourSearch = 512;
 
-// Format flags (second flags byte) that make a frame's content something other than
-// its plain fields; such a frame is never rewritten.
-constexpr std::uint8_t kV23FormatFlags = 0x80 | 0x40 | 0x20;      // compression, encryption, grouping
-constexpr std::uint8_t kV24Unsync = 0x02;
-constexpr std::uint8_t kV24OtherFormatFlags = 0x40 | 0x08 | 0x04 | 0x01; // grouping, compression, encryption, DLI
+using Kind = FrameKind;
 
-enum class Kind { Text, Comment, Url, Picture };
-
-Kind kindOf(std::string_view id23)
-{
-    if (id23 == "COMM" || id23 == "USLT")
-        return Kind::Comment;
-    if (id23 == "WXXX")
-        return Kind::Url;
-    if (id23 == "APIC")
-        return Kind::Picture;
-    return Kind::Text;
-}
-
-std::size_t idLength(int version) { return version == 2 ? 3 : 4; }
-std::size_t frameHeaderLength(int version) { return version == 2 ? 6 : 10; }
-
-std::uint32_t readFrameSize(const std::uint8_t* p, int version)
-{
-    if (version == 2)
-        return readU24BE(p);
-    if (version >= 4)
-        return readSynchsafe32(p);
-    return readU32BE(p);
-}
 
 bool fitsFrameSize(std::uint64_t n, int version)
 {
@@ -61,6 +30,7 @@ bool fitsFrameSize(std::uint64_t n, int version)
     return n <= 0xFFFFFFFFu;
 }
 
+// Every size this program writes follows the standard: 2.4 sizes are syncsafe.
 void writeFrameSize(std::uint8_t* p, std::uint64_t n, int version)
 {
     if (version == 2) {
@@ -74,111 +44,21 @@ void writeFrameSize(std::uint8_t* p, std::uint64_t n, int version)
     }
 }
 
-struct Frame {
-    std::size_t pos = 0;
-    std::size_t headerLength = 0;
-    std::size_t size = 0; // content bytes
-    std::size_t contentAt() const { return pos + headerLength; }
-    std::size_t end() const { return pos + headerLength + size; }
-};
-
-std::size_t framesStart(ByteView tag)
-{
-    return std::min<std::size_t>(kHeaderBytes + ExtendedHeaderLength(tag), tag.size());
-}
-
-// The frames in order, up to the first position that holds no whole frame. What
-// follows (padding, or bytes no frame walk can read) is kept as it stands.
-std::vector<Frame> walkFrames(ByteView tag, int version)
-{
-    std::vector<Frame> frames;
-    const std::size_t hl = frameHeaderLength(version);
-    const std::size_t il = idLength(version);
-    std::size_t pos = framesStart(tag);
-    while (frames.size() < std::size_t(limits::kMaxFramesPerTag)) {
-        if (pos + hl > tag.size() || !IsValidFrameId(tag.data() + pos, int(il)))
-            break;
-        const std::uint32_t size = readFrameSize(tag.data() + pos + il, version);
-        if (size > tag.size() - pos - hl)
-            break;
-        frames.push_back({pos, hl, size});
-        pos += hl + size;
-    }
-    return frames;
-}
-
-std::size_t framesEnd(ByteView tag, int version)
-{
-    std::vector<Frame> frames = walkFrames(tag, version);
-    return frames.empty() ? framesStart(tag) : frames.back().end();
-}
+std::size_t framesStart(ByteView tag) { return FramesStart(tag); }
 
 // End of the bytes that must be kept: the frames and any non-zero bytes after them.
 std::size_t keptEnd(ByteView tag, int version)
 {
-    const std::size_t fe = framesEnd(tag, version);
+    const std::size_t fe = WalkEnd(tag, version);
     std::size_t end = tag.size();
     while (end > fe && tag[end - 1] == 0)
         --end;
     return end;
 }
 
-bool idAt(ByteView tag, const Frame& f, std::string_view id)
-{
-    return id.size() == (f.headerLength == 6 ? 3u : 4u) && std::memcmp(tag.data() + f.pos, id.data(), id.size()) == 0;
-}
-
-std::uint8_t formatFlags(ByteView tag, const Frame& f) { return f.headerLength == 10 ? tag[f.pos + 9] : 0; }
-
-bool isUntouchable(ByteView tag, const Frame& f, int version)
-{
-    const std::uint8_t ff = formatFlags(tag, f);
-    if (version == 3)
-        return (ff & kV23FormatFlags) != 0;
-    if (version >= 4)
-        return (ff & kV24OtherFormatFlags) != 0;
-    return false;
-}
-
 void setTagSize(Bytes& tag)
 {
     writeSynchsafe32(tag.data() + 6, std::uint32_t(std::min<std::uint64_t>(tag.size() - kHeaderBytes, kMaxTagSize)));
-}
-
-// Standard removal of unsynchronisation: the 00 after every FF goes.
-void undoUnsync(Bytes& b, std::size_t from, std::size_t to)
-{
-    Bytes out;
-    out.reserve(to - from);
-    for (std::size_t i = from; i < to; ++i) {
-        out.push_back(b[i]);
-        if (b[i] == 0xFF && i + 1 < to && b[i + 1] == 0)
-            ++i;
-    }
-    if (out.size() == to - from)
-        return;
-    std::copy(out.begin(), out.end(), b.begin() + std::ptrdiff_t(from));
-    b.erase(b.begin() + std::ptrdiff_t(from + out.size()), b.begin() + std::ptrdiff_t(to));
-}
-
-bool needsUnsync(ByteView b)
-{
-    for (std::size_t i = 0; i < b.size(); ++i)
-        if (b[i] == 0xFF && (i + 1 == b.size() || b[i + 1] == 0 || b[i + 1] >= 0xE0))
-            return true;
-    return false;
-}
-
-Bytes unsynchronised(ByteView in)
-{
-    Bytes out;
-    out.reserve(in.size() + in.size() / 64 + 1);
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        out.push_back(in[i]);
-        if (in[i] == 0xFF && (i + 1 == in.size() || in[i + 1] == 0 || in[i + 1] >= 0xE0))
-            out.push_back(0);
-    }
-    return out;
 }
 
 // Replaces bytes [from, to) of the tag and keeps the size field right.
@@ -306,10 +186,13 @@ Bytes frameBytes(std::string_view id, ByteView content, int version, std::uint8_
 // The first frame with the id (the one every look-up reads).
 std::optional<Frame> firstFrame(ByteView tag, int version, std::string_view id)
 {
-    for (const Frame& f : walkFrames(tag, version))
-        if (idAt(tag, f, id))
-            return f;
-    return std::nullopt;
+    return FindFrame(tag, version, id);
+}
+
+// A frame's size field, by the frame's own header form.
+void writeSizeOf(Bytes& tag, const Frame& f, std::uint64_t n, int version)
+{
+    writeFrameSize(tag.data() + f.pos + (f.headerLength == 6 ? 3 : 4), n, f.headerLength == 6 ? 2 : version);
 }
 
 // Whether the reader shows this COMM/USLT frame's text: an empty description, or for
@@ -331,22 +214,22 @@ long autoPosition(ByteView tag, int version, Kind kind)
 {
     if (tag.size() < kHeaderBytes || !startsWith(tag, "ID3"))
         return -1;
-    std::vector<Frame> frames = walkFrames(tag, version);
+    std::vector<Frame> frames = WalkFrames(tag, version);
     if (kind == Kind::Picture)
-        return long(frames.empty() ? framesStart(tag) : frames.back().end());
+        return long(frames.empty() ? framesStart(tag) : std::size_t(frames.back().end()));
     static constexpr std::string_view kNeighbours[] = {"TIT2", "TPE1", "TALB", "TCON", "TRCK", "TYER"};
     std::size_t limit = kNeighbourSearch;
     std::size_t after = framesStart(tag);
     for (const Frame& f : frames) {
         if (f.pos >= limit)
             break;
-        if (idAt(tag, f, MapFrameId("APIC", version))) {
-            limit = std::max(limit, f.end() + kNeighbourSearch);
+        if (f.id(tag) == MapFrameId("APIC", version)) {
+            limit = std::max(limit, std::size_t(f.end()) + kNeighbourSearch);
             continue;
         }
         for (std::string_view n : kNeighbours)
-            if (idAt(tag, f, MapFrameId(n, version)))
-                after = std::max(after, f.end());
+            if (f.id(tag) == MapFrameId(n, version))
+                after = std::max(after, std::size_t(f.end()));
     }
     return long(after);
 }
@@ -367,8 +250,8 @@ FrameChange insertBytes(EditableTag& tag, std::string_view id, ByteView content,
 {
     if (position < long(framesStart(tag.tag)) || std::size_t(position) > tag.tag.size())
         return FrameChange::NoPosition;
-    const std::uint8_t flag = (tag.version >= 4 && tag.unsynchronise) ? kV24Unsync : 0;
-    const Bytes frame = frameBytes(id, content, tag.version, flag);
+    // 2.4 unsynchronisation is applied to every plain frame when the tag is rendered.
+    const Bytes frame = frameBytes(id, content, tag.version, 0);
     tag.tag.insert(tag.tag.begin() + position, frame.begin(), frame.end());
     setTagSize(tag.tag);
     return FrameChange::Inserted;
@@ -376,28 +259,44 @@ FrameChange insertBytes(EditableTag& tag, std::string_view id, ByteView content,
 
 void replaceContent(EditableTag& tag, const Frame& f, ByteView content)
 {
-    writeFrameSize(tag.tag.data() + f.pos + idLength(tag.version), content.size(), tag.version);
+    writeSizeOf(tag.tag, f, content.size(), tag.version);
     if (f.headerLength == 10 && tag.tag[f.pos + 8] > 15)
         tag.tag[f.pos + 8] = 0;
     splice(tag.tag, f.contentAt(), f.end(), content);
 }
 
-// Re-applies 2.4 frame unsynchronisation to the frames marked for it.
-void resyncV24Frames(Bytes& tag)
+// A 2.4 tag's frames as written: every size syncsafe (a tag read with plain 32-bit
+// sizes is mended), and every plain frame unsynchronised with its own flag when the
+// tag is. Frames with other format flags keep their bytes.
+Bytes renderV24Frames(ByteView tag, bool unsynchronise)
 {
-    std::vector<Frame> frames = walkFrames(tag, 4);
-    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
-        const Frame& f = *it;
-        if ((tag[f.pos + 9] & (kV24Unsync | kV24OtherFormatFlags)) != kV24Unsync)
+    const std::vector<Frame> frames = WalkFrames(tag, 4);
+    const std::size_t start = framesStart(tag);
+    Bytes out(tag.begin(), tag.begin() + std::ptrdiff_t(start));
+    for (const Frame& f : frames) {
+        const ByteView content = tag.subspan(f.contentAt(), f.size);
+        if (f.headerLength != 10 || f.hasFormatFlags(4)) {
+            append(out, tag.subspan(f.pos, std::size_t(f.end()) - f.pos));
             continue;
-        ByteView content(tag.data() + f.contentAt(), f.size);
-        if (!needsUnsync(content))
-            continue;
-        Bytes encoded = unsynchronised(content);
-        writeSynchsafe32(tag.data() + f.pos + 4, std::uint32_t(std::min<std::uint64_t>(encoded.size(), kMaxTagSize)));
-        tag.erase(tag.begin() + std::ptrdiff_t(f.contentAt()), tag.begin() + std::ptrdiff_t(f.end()));
-        tag.insert(tag.begin() + std::ptrdiff_t(f.contentAt()), encoded.begin(), encoded.end());
+        }
+        std::uint8_t format = std::uint8_t(f.formatFlags & ~kV24Unsynchronised);
+        Bytes encoded;
+        if (unsynchronise) {
+            format |= kV24Unsynchronised;
+            encoded = Unsynchronised(content);
+        } else {
+            encoded.assign(content.begin(), content.end());
+        }
+        append(out, tag.subspan(f.pos, 4));
+        out.resize(out.size() + 4);
+        writeSynchsafe32(out.data() + out.size() - 4, std::uint32_t(std::min<std::uint64_t>(encoded.size(), kMaxTagSize)));
+        out.push_back(f.statusFlags);
+        out.push_back(format);
+        append(out, encoded);
     }
+    const std::size_t walked = frames.empty() ? start : std::size_t(frames.back().end());
+    append(out, tag.subspan(walked));
+    return out;
 }
 
 // The 2.3 extended header: size, flags (CRC when 0x8000), padding size, CRC.
@@ -441,27 +340,64 @@ std::optional<EditableTag> OpenTag(ByteView fileTag)
     EditableTag t;
     t.version = h.version;
     t.originalLength = fileTag.size();
-    t.tag.assign(fileTag.begin(), fileTag.end());
+    // A 2.4 footer repeats the header after the frames; it is dropped on writing (its
+    // bytes become padding) and its flag cleared, so header and footer never disagree.
+    std::size_t stored = std::min<std::size_t>(kHeaderBytes + std::size_t(h.size), fileTag.size());
+    t.tag.assign(fileTag.begin(), fileTag.begin() + std::ptrdiff_t(stored));
+    if (h.version >= 4)
+        t.tag[5] &= std::uint8_t(~kFlagFooter);
     setTagSize(t.tag);
     if (h.version < 4) {
         if (h.flags & kFlagUnsync) {
-            undoUnsync(t.tag, framesStart(t.tag), t.tag.size());
+            const std::size_t from = framesStart(t.tag);
+            const Bytes plain = Deunsynchronised(ByteView(t.tag).subspan(from));
+            t.tag.resize(from);
+            append(t.tag, plain);
             setTagSize(t.tag);
             t.unsynchronise = true;
         }
     } else {
-        t.unsynchronise = (h.flags & kFlagUnsync) != 0;
-        std::vector<Frame> frames = walkFrames(t.tag, 4);
-        for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
-            if ((t.tag[it->pos + 9] & (kV24Unsync | kV24OtherFormatFlags)) != kV24Unsync)
+        // Frames are held without their unsynchronisation and with syncsafe sizes.
+        // A 2.4 header flag means every frame is unsynchronised, flagged or not.
+        const bool headerUnsync = (h.flags & kFlagUnsync) != 0;
+        t.headerUnsync = headerUnsync;
+        bool anyFrame = false;
+        const std::vector<Frame> frames = WalkFrames(t.tag, 4);
+        const std::size_t start = framesStart(t.tag);
+        Bytes out(t.tag.begin(), t.tag.begin() + std::ptrdiff_t(start));
+        for (const Frame& f : frames) {
+            const ByteView content = ByteView(t.tag).subspan(f.contentAt(), f.size);
+            if (f.headerLength != 10) {
+                append(out, ByteView(t.tag).subspan(f.pos, std::size_t(f.end()) - f.pos));
                 continue;
-            const std::size_t before = t.tag.size();
-            undoUnsync(t.tag, it->contentAt(), it->end());
-            writeSynchsafe32(t.tag.data() + it->pos + 4, std::uint32_t(it->size - (before - t.tag.size())));
+            }
+            std::uint8_t format = f.formatFlags;
+            Bytes plain(content.begin(), content.end());
+            if (f.hasFormatFlags(4)) {
+                // Kept as stored; the header's unsynchronisation is written into its own flag.
+                if (headerUnsync)
+                    format |= kV24Unsynchronised;
+            } else if ((format & kV24Unsynchronised) || headerUnsync) {
+                plain = Deunsynchronised(content);
+                format &= std::uint8_t(~kV24Unsynchronised);
+                anyFrame = true;
+            }
+            append(out, ByteView(t.tag).subspan(f.pos, 4));
+            out.resize(out.size() + 4);
+            writeSynchsafe32(out.data() + out.size() - 4, std::uint32_t(plain.size()));
+            out.push_back(f.statusFlags);
+            out.push_back(format);
+            append(out, plain);
         }
+        const std::size_t walked = frames.empty() ? start : std::size_t(frames.back().end());
+        append(out, ByteView(t.tag).subspan(walked));
+        t.tag = std::move(out);
+        t.tag[5] &= std::uint8_t(~kFlagUnsync);
         setTagSize(t.tag);
+        t.unsynchronise = headerUnsync || anyFrame;
     }
     t.originalPadding = std::uint32_t(t.tag.size() - keptEnd(t.tag, t.version));
+    t.hasTail = keptEnd(t.tag, t.version) > WalkEnd(t.tag, t.version);
     return t;
 }
 
@@ -471,7 +407,9 @@ EditableTag NewTag(int version, bool unsynchronise)
     t.version = version;
     t.isNew = true;
     t.unsynchronise = unsynchronise;
-    t.tag = {'I', 'D', '3', std::uint8_t(version), 0, std::uint8_t(unsynchronise ? kFlagUnsync : 0), 0, 0, 0, 0};
+    t.headerUnsync = version >= 4 && unsynchronise;
+    const bool flagInBuffer = version < 4 && unsynchronise;
+    t.tag = {'I', 'D', '3', std::uint8_t(version), 0, std::uint8_t(flagInBuffer ? kFlagUnsync : 0), 0, 0, 0, 0};
     return t;
 }
 
@@ -480,7 +418,7 @@ FrameChange InsertFrame(EditableTag& tag, std::string_view id23, const QString& 
 {
     if (text.isEmpty())
         return FrameChange::Absent;
-    const Kind kind = kindOf(id23);
+    const Kind kind = KindOfFrame(id23);
     if (position < 0)
         position = autoPosition(tag.tag, tag.version, kind);
     if (position < 0)
@@ -490,14 +428,25 @@ FrameChange InsertFrame(EditableTag& tag, std::string_view id23, const QString& 
 
 FrameChange SetFrameText(EditableTag& tag, std::string_view id23, const QString& text, const EncodingChoice& choice)
 {
-    const Kind kind = kindOf(id23);
+    const Kind kind = KindOfFrame(id23);
     const std::string_view id = MapFrameId(id23, tag.version);
     std::optional<Frame> found = firstFrame(tag.tag, tag.version, id);
     if (!found)
         return text.isEmpty() ? FrameChange::Absent : InsertFrame(tag, id23, text, choice);
     const Frame f = *found;
-    if (isUntouchable(tag.tag, f, tag.version))
-        return FrameChange::Unchanged;
+    if (f.hasFormatFlags(tag.version)) {
+        // Compressed, encrypted or grouped: the user asked for the new text, so the
+        // frame gives way to a plain one at the same place.
+        if (text.isEmpty()) {
+            splice(tag.tag, f.pos, std::size_t(f.end()), {});
+            return FrameChange::Removed;
+        }
+        const Bytes fresh = newContent(kind, text, tag.version, choice);
+        if (!fitsFrameSize(fresh.size(), tag.version))
+            return FrameChange::Unchanged;
+        splice(tag.tag, f.pos, std::size_t(f.end()), frameBytes(id, fresh, tag.version, 0));
+        return FrameChange::Replaced;
+    }
     const ByteView content(tag.tag.data() + f.contentAt(), f.size);
 
     if (kind == Kind::Comment && !isReadableComment(content)) {
@@ -510,7 +459,7 @@ FrameChange SetFrameText(EditableTag& tag, std::string_view id23, const QString&
         return InsertFrame(tag, id23, text, choice, at);
     }
     if (text.isEmpty()) {
-        splice(tag.tag, f.pos, f.end(), {});
+        splice(tag.tag, f.pos, std::size_t(f.end()), {});
         return FrameChange::Removed;
     }
 
@@ -556,18 +505,15 @@ FrameChange SetPictureFrame(EditableTag& tag, const std::optional<Bytes>& conten
     if (!content) {
         if (!found)
             return FrameChange::Absent;
-        if (isUntouchable(tag.tag, *found, tag.version))
-            return FrameChange::Unchanged;
-        splice(tag.tag, found->pos, found->end(), {});
+        splice(tag.tag, found->pos, std::size_t(found->end()), {});
         return FrameChange::Removed;
     }
     if (!fitsFrameSize(content->size(), tag.version))
         return FrameChange::Unchanged;
     if (found) {
         // The new picture takes the place of the first one, so that it is the one read.
-        const Bytes frame = frameBytes(id, *content, tag.version,
-                                       (tag.version >= 4 && tag.unsynchronise) ? kV24Unsync : 0);
-        splice(tag.tag, found->pos, found->end(), frame);
+        const Bytes frame = frameBytes(id, *content, tag.version, 0);
+        splice(tag.tag, found->pos, std::size_t(found->end()), frame);
         return FrameChange::Replaced;
     }
     return insertBytes(tag, id, *content, autoPosition(tag.tag, tag.version, Kind::Picture));
@@ -583,16 +529,15 @@ long EstimateGrowth(ByteView tag, int version, const EstimatedTexts& texts, bool
         const long newLength = CodePage::encodedLength(text);
         if (old.position >= 0) {
             if (text.isEmpty()) {
-                const std::size_t hl = frameHeaderLength(version);
-                const std::size_t at = std::size_t(old.position);
-                if (at + hl <= tag.size())
-                    growth -= long(readFrameSize(tag.data() + at + idLength(version), version) + hl);
+                Frame f;
+                if (FrameAt(tag, std::size_t(old.position), version, f))
+                    growth -= long(f.size + f.headerLength);
             } else {
                 growth += newLength - CodePage::encodedLength(old.text);
             }
         } else if (!text.isEmpty()) {
             growth += newLength + (version == 2 ? 7 : 11);
-            if (kindOf(id23) == Kind::Comment)
+            if (KindOfFrame(id23) == Kind::Comment)
                 growth += rowIsUtf16 ? 8 : 4;
         }
     }
@@ -612,8 +557,8 @@ WriteMode ChooseWriteMode(int headerFlags, long tagPadding, long estimate, int p
 
 void Unsynchronise(Bytes& buffer)
 {
-    if (needsUnsync(buffer))
-        buffer = unsynchronised(buffer);
+    if (NeedsUnsync(buffer))
+        buffer = Unsynchronised(buffer);
 }
 
 bool UnsynchroniseTag(Bytes& tag)
@@ -624,8 +569,8 @@ bool UnsynchroniseTag(Bytes& tag)
     const std::size_t from = framesStart(tag);
     const ByteView body(tag.data() + from, tag.size() - from);
     bool changed = false;
-    if (needsUnsync(body)) {
-        Bytes encoded = unsynchronised(body);
+    if (NeedsUnsync(body)) {
+        Bytes encoded = Unsynchronised(body);
         tag.resize(from);
         append(tag, encoded);
         changed = true;
@@ -652,8 +597,8 @@ QString UnchangeableTagKind(const EditableTag& tag)
 {
     if (tag.version < 4)
         return {};
-    if ((tag.flags() & kFlagFooter) || GetFrameText(tag.tag, 4, "3DI").position >= 0)
-        return QStringLiteral("3DI");
+    // A footer is no obstacle (it is dropped on writing); a SEEK frame points at bytes
+    // after the audio that a rewrite might move.
     if (GetFrameText(tag.tag, 4, "SEEK").position >= 0)
         return QStringLiteral("SEEK");
     return {};
@@ -669,7 +614,8 @@ std::optional<Bytes> RenderTag(const EditableTag& tag, bool inPlace, std::uint32
     const std::size_t from = kHeaderBytes + extLength;
     const uLong crcV23 = crc32(crc32(0L, Z_NULL, 0), out.data() + from, uInt(out.size() - from));
     if (tag.version >= 4) {
-        resyncV24Frames(out);
+        out = renderV24Frames(out, tag.unsynchronise);
+        out[5] = std::uint8_t((out[5] & ~kFlagUnsync) | (tag.headerUnsync ? kFlagUnsync : 0));
     } else if (tag.unsynchronise) {
         Bytes body(out.begin() + std::ptrdiff_t(from), out.end());
         Unsynchronise(body);
@@ -682,7 +628,10 @@ std::optional<Bytes> RenderTag(const EditableTag& tag, bool inPlace, std::uint32
     const std::size_t kept = out.size();
     std::uint64_t total;
     if (inPlace) {
-        if (kept > tag.originalLength)
+        // Bytes after the frames that are not zero (unknown data, or the start of the
+        // audio under a size field that claims too much) must keep their place, so a
+        // tag that has them is only ever rewritten whole.
+        if (kept > tag.originalLength || tag.hasTail)
             return std::nullopt;
         total = tag.originalLength;
     } else {

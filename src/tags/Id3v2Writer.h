@@ -4,6 +4,7 @@
 // and rewriting it, unsynchronisation, and rendering the tag for the file. Frames
 // that are not asked to change stay byte for byte, unknown ones included.
 #include "platform/Bytes.h"
+#include "tags/Id3v2Frames.h"
 
 #include <QString>
 #include <array>
@@ -25,15 +26,17 @@ struct EncodingChoice {
 };
 
 // A tag being edited: header, extended header, frames and what follows them, with
-// unsynchronisation undone (2.2/2.3 over the whole tag, 2.4 frame by frame; such a
-// 2.4 frame keeps its flag as a mark that it is to be unsynchronised again).
+// unsynchronisation undone (2.2/2.3 over the whole tag, 2.4 frame by frame, the flags
+// cleared in the buffer and kept in unsynchronise/headerUnsync) and 2.4 sizes syncsafe.
 struct EditableTag {
     Bytes tag;                         // 10 + size field bytes, as edited
     int version = 3;
-    bool unsynchronise = false;        // 2.2/2.3: unsynchronise the whole tag on output
+    bool unsynchronise = false;        // 2.2/2.3: the whole tag; 2.4: every plain frame, each with its flag
+    bool headerUnsync = false;         // 2.4: the header's flag (held apart from the buffer's header)
     bool isNew = false;
     std::uint64_t originalLength = 0;  // bytes the tag took in the file (header included)
     std::uint32_t originalPadding = 0; // zero bytes at its end, after undoing unsynchronisation
+    bool hasTail = false;              // bytes other than zero follow the frames
 
     int flags() const { return tag.size() > 5 ? tag[5] : 0; }
 };
@@ -50,7 +53,7 @@ enum class FrameChange {
     Replaced,
     Inserted,
     Removed,
-    Unchanged,  // a compressed, encrypted or grouped frame stays as it was
+    Unchanged,  // the new content does not fit a frame
     Absent,     // an empty text for a frame that does not exist
     NoPosition, // no place to insert the new frame
 };
@@ -92,8 +95,7 @@ bool UnsynchroniseTag(Bytes& tag);
 // "(n)" for a genre name of either table, else the text itself.
 QString GenreAsReference(const QString& genre, const GenreTable* genres);
 
-// "3DI" when a 2.4 tag has a footer or a 3DI frame, "SEEK" when it has a SEEK frame,
-// else empty: such tags are not changed.
+// "SEEK" when a 2.4 tag has a SEEK frame, else empty: such tags are not changed.
 QString UnchangeableTagKind(const EditableTag& tag);
 
 // The tag as it is to be written. InPlace: exactly originalLength bytes with the old

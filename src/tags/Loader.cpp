@@ -1,5 +1,7 @@
 #include "tags/Loader.h"
 
+#include "media/wma/AsfGuid.h"
+
 #include "app/UserPrompt.h"
 #include "media/AudioFormat.h"
 #include "media/Genres.h"
@@ -85,6 +87,14 @@ struct TagLoader::State {
     void force(int col, const QString& text) { row.sub[std::size_t(col)] = text; }
 };
 
+namespace {
+// A 2.4 header's unsynchronisation flag covers every frame, flagged or not.
+bool v24TagUnsync(const TagLoader::State& st)
+{
+    return st.version >= 4 && (st.flags & id3v2::kFlagUnsync);
+}
+} // namespace
+
 bool TagLoader::prepareV2(State& st)
 {
     if (st.v2Prepared)
@@ -101,7 +111,8 @@ bool TagLoader::prepareV2(State& st)
 
     if (!riff && startsWith(head, "ID3") && head.size() >= 10) {
         st.kind = Kind::Id3v2;
-        std::uint32_t size = id3v2::SyncsafeToInt(head.data() + 6);
+        const id3v2::HeadTag tag = id3v2::ReadHeadTag(file_, false);
+        const std::uint32_t size = tag.header.size;
         st.hasTagSize = true;
         st.tagSizeValue = size == 0 ? 0 : qint64(size) + 10;
         // Extended header: its size field sits in the bytes right after the header.
@@ -113,17 +124,16 @@ bool TagLoader::prepareV2(State& st)
         std::uint32_t extLen = id3v2::ExtendedHeaderLength(ByteView(ext, have));
         std::uint64_t start = 10 + std::uint64_t(extLen);
         std::uint64_t end = std::min<std::uint64_t>(10 + std::uint64_t(size), file_.size());
-        readBody(start, end > start ? end - start : 0, size <= limits::kMaxId3v2TagBytes);
+        readBody(start, end > start ? end - start : 0, tag.readable());
         if ((st.flags & id3v2::kFlagUnsync) && st.version < 4 && bodyLen_ > 0) {
-            Bytes plain(body_.begin(), body_.begin() + std::ptrdiff_t(bodyLen_));
-            id3v2::Deunsynchronise(plain);
+            Bytes plain = id3v2::Deunsynchronised(bodyView());
             bodyLen_ = plain.size();
             body_.swap(plain);
         }
         // Small tags are not searched for a picture. The frame walk jumps over the
         // picture's data, so it need not be cut out of the buffer.
         if (bodyLen_ > kPictureSearchMin) {
-            id3v2::FrameText pic = id3v2::GetFrameText(bodyView(), st.version, "APIC");
+            id3v2::FrameText pic = id3v2::GetFrameText(bodyView(), st.version, "APIC", v24TagUnsync(st));
             if (pic.position >= 0 && pic.text.toLongLong() > 0) {
                 st.picture = true;
                 st.pictureDescription = pic.pictureDescription;
@@ -195,7 +205,7 @@ QString TagLoader::frameText(State& st, const char* id23, bool foldCode)
 {
     switch (st.kind) {
     case Kind::Id3v2: {
-        id3v2::FrameText ft = id3v2::GetFrameText(bodyView(), st.version, id23);
+        id3v2::FrameText ft = id3v2::GetFrameText(bodyView(), st.version, id23, v24TagUnsync(st));
         if (foldCode && ft.position >= 0)
             st.combinedCode &= unsigned(ft.textCode);
         return ft.text;
@@ -247,7 +257,9 @@ void TagLoader::putAudioFormat(State& st)
             st.audio = {}; // no editor on the file: nothing is known of its stream
         } else {
             st.audio = AudioFormatText(file_, st.headView(), st.ext, options_.audioFormatShown());
-            if (st.ext == QLatin1String(".wav") && !startsWith(st.headView(), "RIFF"))
+            // A WMA (ASF) file under another name holds no MPEG frames to describe.
+            const bool asfContent = st.headView().size() >= 16 && asf::Guid::fromBytes(st.headView().data()) == asf::guids::kHeader;
+            if ((st.ext == QLatin1String(".wav") && !startsWith(st.headView(), "RIFF")) || asfContent)
                 st.audio.text = options_.audioFormatShown() ? kUnknownFormat : QString();
         }
     }

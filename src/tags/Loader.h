@@ -36,7 +36,10 @@ public:
 private:
     enum class Kind { None, Id3v2, Riff, Wma, Other };
     enum class Pass { Main, Extended };
+public:
     struct State;
+
+private:
 
     void readV2Side(State& st, Pass pass, int base);
     void readV1Side(State& st, int base);

@@ -1,9 +1,11 @@
 #include "tags/Writer.h"
 
 #include "app/HandOver.h"
+#include "app/ListColumns.h"
 #include "app/UserPrompt.h"
 #include "media/Genres.h"
 #include "media/Picture.h"
+#include "media/wma/AsfGuid.h"
 #include "media/wma/WmaEditor.h"
 #include "media/wma/WmaErrorGate.h"
 #include "platform/CodePage.h"
@@ -38,6 +40,13 @@ const QString kInUseTitle = QStringLiteral("使用中のフォルダ");
 const QString kInUseText = QStringLiteral("\n他のプログラムがこのフォルダ、ファイルを開いているので操作を完了できません。"
                                           "\n\nフォルダ、ファイルを閉じてから再実行して下さい。");
 const QString kNoPositionText = QStringLiteral("新規項目の入力位置、取得失敗");
+const QString kTagSizeText = QStringLiteral("\n\nID3v2 タグのサイズ欄がファイルの大きさを超えています。"
+                                            "\nタグを書き込むと音声が再生できなくなるおそれがあるため、書き込みませんでした。");
+const QString kAsfContentText = QStringLiteral("\n\nこのファイルの中身は WMA (ASF) 形式です。拡張子が違うため書き込みませんでした。"
+                                               "\n拡張子を .wma に変えてから書き込んで下さい。");
+const QString kNotWaveText = QStringLiteral("\n\nこのファイルは拡張子が .wav ですが WAVE (RIFF) 形式ではないため、書き込みませんでした。");
+const QString kUnknownVersionText = QStringLiteral("\n\nこの版の ID3v2 タグには書き込めません。");
+const QString kSeekTagText = QStringLiteral("\n\nこの ID3v2.4 タグは SEEK フレームを持つため、変更できません。");
 const QString kWmaTrackTitle = QStringLiteral("WMAファイルの") + QStringLiteral(" WM/Track属性") +
                                QStringLiteral("の書込み確認");
 const QString kWmaTrackText =
@@ -105,6 +114,31 @@ struct RowJob {
     int v2b = 0; // base of the v2 block
     FileStamp stamp;
     mode_t originalMode = 0; // as found, before a read-only permission was lifted
+
+    bool refused = false; // one side could not be written; the other may have been
+    std::vector<TextLoss> losses;
+
+    // A Shift-JIS-only tag may not hold the text as typed: the row then shows what
+    // the file holds, and the run tells the user.
+    void noteStored(int column, const QString& typed, const QString& stored)
+    {
+        if (stored == typed)
+            return;
+        losses.push_back({path, ListColumnDefs()[std::size_t(columnOfSubItem(column))].caption, typed, stored,
+                          typed.startsWith(stored)});
+        row.sub[std::size_t(column)] = stored;
+    }
+
+    void showWarning(const QString& why) const
+    {
+        ctx.prompt.ShowMessage(kApplicationTitle, path + why, PromptIcon::Warning);
+    }
+    // Reports why a side is left as it is; its change mark stays.
+    void refuse(const QString& why)
+    {
+        refused = true;
+        showWarning(why);
+    }
 
     void showError(const QString& path, int error) const
     {
@@ -178,15 +212,18 @@ Access checkAccess(RowJob& job, bool& lifted)
 }
 
 // The v1 side: fields in the order title, artist, album, genre, track, year, comment.
-void applyV1Fields(const RowJob& job, unsigned mask, V1Block& block)
+void applyV1Fields(RowJob& job, unsigned mask, V1Block& block)
 {
     for (const FieldSpec& f : kV1Order) {
         if (!(mask & ChangeBit(f.field)))
             continue;
         QString text = columnText(job.row, job.v1b, f.field);
+        const bool plainText = f.field != FieldGenre && f.field != FieldTrack;
         if (f.field == FieldGenre)
             text = QString::number(V1GenreNumber(text, job.ctx.genres));
         SetV1Field(block, f.id23, text);
+        if (plainText)
+            job.noteStored(job.v1b + f.field, text, V1FieldText(ByteView(block), f.id23, job.ctx.genres));
     }
 }
 
@@ -289,13 +326,18 @@ bool applyV2ToTag(RowJob& job, unsigned mask, id3v2::EditableTag& tag, const Pic
     return true;
 }
 
-void applyV2ToRiff(const RowJob& job, unsigned mask, riff::RiffImage& image)
+void applyV2ToRiff(RowJob& job, unsigned mask, riff::RiffImage& image)
 {
     for (const FieldSpec& f : kV2Order) {
         // The track lives in the ID3v1 block and INFO holds no picture.
         if (!(mask & ChangeBit(f.field)) || f.field == FieldTrack || f.field == ColPicture)
             continue;
-        riff::SetInfoText(image, riff::InfoIdFor(f.id23), v2Text(job, f));
+        const QString text = v2Text(job, f);
+        const std::string_view id = riff::InfoIdFor(f.id23);
+        riff::SetInfoText(image, id, text);
+        if (f.field != FieldGenre)
+            job.noteStored(f.field < kBlockFieldCount ? job.v2b + f.field : f.field, text,
+                           riff::GetInfoText(image.list, id));
     }
 }
 
@@ -365,18 +407,24 @@ std::optional<V1Block> readTrailingV1(FileReader& file, std::uint64_t notBefore)
 Written writeId3v2File(RowJob& job, FileReader& file, bool doV1, bool doV2)
 {
     WriterContext& ctx = job.ctx;
-    std::uint8_t header[10];
-    if (file.readAt(0, header, 10) != 10)
+    const id3v2::HeadTag head = id3v2::ReadHeadTag(file);
+    switch (head.status) {
+    case id3v2::HeadTag::Status::Ok:
+        break;
+    case id3v2::HeadTag::Status::None:
         return Written::Nothing;
-    const std::uint64_t size = file.size();
-    const std::uint64_t tagLength =
-        std::min<std::uint64_t>(10 + std::uint64_t(std::min(readSynchsafe32(header + 6), limits::kMaxId3v2TagBytes)),
-                                size);
-    Bytes tagBytes;
-    if (!file.readAt(0, std::size_t(tagLength), tagBytes)) {
-        job.showError(job.path, file.error() ? file.error() : EIO);
+    case id3v2::HeadTag::Status::ReadError:
+        job.showError(job.path, head.error);
+        return Written::Failed;
+    case id3v2::HeadTag::Status::PastEnd:
+    case id3v2::HeadTag::Status::TooLarge:
+        // Writing would either cut the tag or hide the audio behind it.
+        job.ctx.prompt.ShowMessage(kApplicationTitle, job.path + kTagSizeText, PromptIcon::Error);
         return Written::Failed;
     }
+    const std::uint64_t size = file.size();
+    const std::uint64_t tagLength = head.length;
+    const Bytes& tagBytes = head.bytes;
     std::optional<V1Block> v1 = readTrailingV1(file, tagLength);
     const bool hadV1 = v1.has_value();
     const std::uint64_t v1At = hadV1 ? size - kV1Bytes : size;
@@ -401,8 +449,10 @@ Written writeId3v2File(RowJob& job, FileReader& file, bool doV1, bool doV2)
         const QString unchangeable = tag ? id3v2::UnchangeableTagKind(*tag) : QString();
         if (!tag) {
             // A version this program does not write: the tag stays, the change stays pending.
+            job.refuse(kUnknownVersionText);
         } else if (!unchangeable.isEmpty()) {
             job.row.sub[std::size_t(job.v2b + FieldTagKind)] = unchangeable;
+            job.refuse(kSeekTagText);
         } else {
             id3v2::EstimatedTexts texts;
             for (std::size_t i = 0; i < texts.size(); ++i)
@@ -668,13 +718,28 @@ WmaResult writeWmaSide(RowJob& job)
 
 } // namespace
 
+QString TextLossReport(const std::vector<TextLoss>& losses)
+{
+    constexpr std::size_t kShown = 40;
+    QString text = QStringLiteral("次の項目は、タグに保存できない文字を含むか長すぎたため、入力と異なる内容で書き込みました。\n");
+    for (std::size_t i = 0; i < losses.size() && i < kShown; ++i) {
+        const TextLoss& l = losses[i];
+        text += QStringLiteral("\n%1\n　%2: 「%3」→「%4」（%5）")
+                    .arg(l.path, l.field, l.typed, l.stored,
+                         l.cut ? QStringLiteral("切り詰め") : QStringLiteral("文字の置き換え"));
+    }
+    if (losses.size() > kShown)
+        text += QStringLiteral("\n\nほか %1 件").arg(losses.size() - kShown);
+    return text;
+}
+
 RowOutcome WriteRow(RowStore& store, int index, WriteWhich which, WriterContext& context)
 {
     if (index < 0 || index >= store.count())
         return RowOutcome::Nothing;
     ListRow& row = store.row(index);
     RowJob job{store, index, row, context, context.fileOps ? *context.fileOps : FileOps::system(), row.path(),
-               LowerExtension(row.path()), 0, 0, FileStamp{}, 0};
+               LowerExtension(row.path()), 0, 0, FileStamp{}, 0, false, {}};
     job.v1b = v1Base(store.side());
     job.v2b = v2Base(store.side());
     const unsigned mask1 = maskOf(row.sub[std::size_t(job.v1b + FieldChanged)]);
@@ -723,7 +788,16 @@ RowOutcome WriteRow(RowStore& store, int index, WriteWhich which, WriterContext&
         } else {
             const riff::Form form = riff::FormOf(headIs());
             const bool id3 = form == riff::Form::None && startsWith(headIs(), "ID3");
-            if (isWma && !id3 && form == riff::Form::None) {
+            const bool asfContent = headLength >= 16 && asf::Guid::fromBytes(head) == asf::guids::kHeader;
+            if (asfContent && !isWma) {
+                // An ID3v2 tag or a RIFF wrapper in front of an ASF header leaves a file
+                // that no program opens.
+                job.showWarning(kAsfContentText);
+                w = Written::Failed;
+            } else if (isWaveExtension(job.ext) && form == riff::Form::None && !id3) {
+                job.showWarning(kNotWaveText);
+                w = Written::Failed;
+            } else if (isWma && !id3 && form == riff::Form::None) {
                 file.close();
                 if (doV2) {
                     const WmaResult r = writeWmaSide(job);
@@ -764,6 +838,11 @@ RowOutcome WriteRow(RowStore& store, int index, WriteWhich which, WriterContext&
         } else if (outcome != RowOutcome::Skipped) {
             outcome = w == Written::Ok ? RowOutcome::Written : RowOutcome::Nothing;
         }
+        if (job.refused && outcome != RowOutcome::Skipped)
+            outcome = RowOutcome::Failed;
+        if (w == Written::Ok)
+            for (TextLoss& loss : job.losses)
+                context.textLosses.push_back(std::move(loss));
     } else if (access == Access::Failed) {
         outcome = RowOutcome::Failed;
     } else {
@@ -826,6 +905,10 @@ WriteSummary WriteButtonClick(RowStore& store, WriteWhich which, WriterContext& 
         }
     }
     prompt.Progress(0);
+    if (!context.textLosses.empty()) {
+        prompt.ShowMessage(kReadOnlyTitle, TextLossReport(context.textLosses), PromptIcon::Warning);
+        context.textLosses.clear();
+    }
     return summary;
 }
 

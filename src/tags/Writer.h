@@ -7,6 +7,7 @@
 #include "tags/TagOptions.h"
 
 #include <QString>
+#include <vector>
 
 namespace quillory {
 
@@ -32,6 +33,17 @@ public:
     virtual void ShowStatus(const QString& text) { (void)text; }
 };
 
+// A field whose text the tag could not hold as typed (Shift-JIS-only tags, lengths).
+struct TextLoss {
+    QString path;
+    QString field;  // the column's caption
+    QString typed;
+    QString stored; // what the file holds now
+    bool cut = false;
+};
+// The one message of a run that lists them.
+QString TextLossReport(const std::vector<TextLoss>& losses);
+
 // One run of the write buttons: the settings, the genre table, who answers the
 // questions, and the answers given so far.
 struct WriterContext {
@@ -48,6 +60,7 @@ struct WriterContext {
     bool answeredAll = false;     // "全てはい"
     bool processReadOnly = false; // "読み取り専用も処理する"
     bool cancelled = false;       // "キャンセル" pressed the cancel switch
+    std::vector<TextLoss> textLosses; // of the rows written so far; reported at the end of the run
 };
 
 enum class RowOutcome {

@@ -54,15 +54,6 @@ TEST(Id3v2Syncsafe, ReadsWithoutMaskingAndWritesMasked)
     EXPECT_EQ(Bytes(out, out + 4), bytes({0x7F, 0x7F, 0x7F, 0x7F}));
 }
 
-TEST(Id3v2Sizes, FrameContentSizeByVersion)
-{
-    const Bytes field = bytes({0x00, 0x00, 0x01, 0x00});
-    EXPECT_EQ(FrameContentSize(field.data(), 2), 0u);      // 3 bytes: 00 00 01
-    EXPECT_EQ(FrameContentSize(field.data(), 3), 255u);    // big-endian 256
-    EXPECT_EQ(FrameContentSize(field.data(), 4), 127u);    // syncsafe 128
-    EXPECT_EQ(FrameContentSize(bytes({0x00, 0x02, 0x00}).data(), 2), 511u);
-}
-
 TEST(Id3v2Header, Parse)
 {
     Header h;
@@ -122,10 +113,11 @@ struct UnsyncCase {
 
 const UnsyncCase kUnsyncCases[] = {
     {"DropsZeroBeforeSyncByte", bytes({0xFF, 0x00, 0xE0, 0x41}), bytes({0xFF, 0xE0, 0x41})},
-    {"KeepsZeroBeforeOrdinaryByte", bytes({0xFF, 0x00, 0x41}), bytes({0xFF, 0x00, 0x41})},
+    // The standard rule, as other readers apply it: every FF 00 stands for FF.
+    {"DropsZeroBeforeOrdinaryByte", bytes({0xFF, 0x00, 0x41}), bytes({0xFF, 0x41})},
     {"DropsZeroBeforeZero", bytes({0xFF, 0x00, 0x00, 0x41}), bytes({0xFF, 0x00, 0x41})},
     {"Chained", bytes({0xFF, 0x00, 0xFF, 0x00, 0xE0}), bytes({0xFF, 0xFF, 0xE0})},
-    {"LastTwoBytesCopied", bytes({0x41, 0xFF, 0x00}), bytes({0x41, 0xFF, 0x00})},
+    {"ZeroAfterFinalFfDropped", bytes({0x41, 0xFF, 0x00}), bytes({0x41, 0xFF})},
     {"ThreeBytesAtEnd", bytes({0xFF, 0x00, 0xFB}), bytes({0xFF, 0xFB})},
     {"Empty", Bytes(), Bytes()},
     {"Single", bytes({0xFF}), bytes({0xFF})},
@@ -155,45 +147,6 @@ TEST(Id3v2DeunsyncRoundTrip, UndoesTheStandardEncoding)
         Deunsynchronise(b);
         ASSERT_EQ(b, original) << "round " << round;
     }
-}
-
-TEST(Id3v2DeunsyncTag, BodyOnlyAndSizeUpdated)
-{
-    // Frame text FF E0 and trailing audio FF 00 E0 that must stay.
-    Id3v2Builder builder(3);
-    builder.extendedHeader(0).frame("PRIV", bytes({0xFF, 0xE0, 0xFF, 0x00})).padding(4).unsynchronised();
-    Bytes tag = builder.build();
-    const Bytes audio = bytes({0xFF, 0x00, 0xE0, 0x01});
-    Header before;
-    ASSERT_TRUE(ParseHeader(tag, before));
-    const Bytes ext(tag.begin() + 10, tag.begin() + 24);
-    Bytes file = concat({tag, audio});
-
-    DeunsynchroniseTag(file);
-
-    Header after;
-    ASSERT_TRUE(ParseHeader(file, after));
-    EXPECT_EQ(after.flags & kFlagUnsync, kFlagUnsync); // the flag is left as it is
-    EXPECT_EQ(after.size, before.size - 2);
-    EXPECT_EQ(Bytes(file.begin() + 10, file.begin() + 24), ext);
-    const Bytes expectedTag = Id3v2Builder(3).extendedHeader(0).frame("PRIV", bytes({0xFF, 0xE0, 0xFF, 0x00})).padding(4).build();
-    EXPECT_EQ(Bytes(file.begin() + 24, file.end() - 4), Bytes(expectedTag.begin() + 24, expectedTag.end()));
-    EXPECT_EQ(Bytes(file.end() - 4, file.end()), audio);
-}
-
-TEST(Id3v2DeunsyncTag, SizeBeyondBufferAndNoHeader)
-{
-    Bytes tag = Id3v2Builder(3).frame("PRIV", bytes({0xFF, 0x00, 0xE0})).declaredSize(5000).build();
-    DeunsynchroniseTag(tag);
-    EXPECT_EQ(tag.size(), 10u + 10 + 2);
-    Header h;
-    ASSERT_TRUE(ParseHeader(tag, h));
-    EXPECT_EQ(h.size, 4999u);
-
-    Bytes notATag = bytes({0xFF, 0x00, 0xE0, 0, 0, 0, 0, 0, 0, 0, 0});
-    const Bytes copy = notATag;
-    DeunsynchroniseTag(notATag);
-    EXPECT_EQ(notATag, copy);
 }
 
 // ---------------------------------------------------------------- frame walk
@@ -276,12 +229,16 @@ std::vector<PaddingCase> paddingCases()
         {"V3DeclaredPaddingBeyondRealIsClamped",
          Id3v2Builder(3).extendedHeader(120).frame("TIT2", title).frame("TPE1", artist).padding(100).build(),
          twoFrames + 14, 100},
+        // Only zero bytes right after the frames are padding: what follows garbage or a
+        // frame that runs past the tag is never overwritten.
         {"GarbageEndsFrames",
          Id3v2Builder(3).frame("TIT2", title).raw(bytes("\x01garbage")).frame("TPE1", artist).padding(10).build(),
-         10 + 17, 8 + 18 + 10},
+         10 + 17, 0},
+        {"ZerosBeforeGarbage",
+         Id3v2Builder(3).frame("TIT2", title).raw(bytes({0, 0, 0, 0, 0, 0, 1, 'x'})).padding(10).build(), 10 + 17, 6},
         {"LastFrameOverrunsTag",
          Id3v2Builder(3).frame("TIT2", title).frame("TPE1", artist, {.sizeField = 5000}).padding(10).build(),
-         twoFrames + 10, 0},
+         10 + 17, 0},
         {"TruncatedBuffer", truncated, twoFrames, 20},
         {"EmptyTag", Id3v2Builder(3).build(), 10, 0},
         {"NotATag", bytes("not a tag at all"), 0, 0},
@@ -293,8 +250,10 @@ class Id3v2Padding : public ::testing::TestWithParam<PaddingCase> {};
 TEST_P(Id3v2Padding, FramesEndAndPadding)
 {
     const PaddingCase& c = GetParam();
-    EXPECT_EQ(FramesEnd(c.tag), c.framesEnd);
-    EXPECT_EQ(PaddingSize(c.tag), c.padding);
+    Header h;
+    const int version = ParseHeader(c.tag, h) ? h.version : 3;
+    EXPECT_EQ(long(WalkEnd(c.tag, version)), c.framesEnd);
+    EXPECT_EQ(long(PaddingSize(c.tag)), c.padding);
 }
 
 INSTANTIATE_TEST_SUITE_P(Id3v2, Id3v2Padding, ::testing::ValuesIn(paddingCases()),
@@ -440,7 +399,7 @@ TEST(Id3v2LookupPosition, ManyTinyFramesAreWalked)
         tag.frame("PRIV", bytes({0}));
     tag.text("TIT2", 0, u"found");
     EXPECT_EQ(textOf(tag, "TIT2"), QStringLiteral("found"));
-    EXPECT_EQ(FramesEnd(tag.build()), long(tag.build().size()));
+    EXPECT_EQ(WalkEnd(tag.build(), 3), tag.build().size());
 }
 
 TEST(Id3v2LookupPosition, WalkEndsAtTheFrameCap)
@@ -662,62 +621,6 @@ TEST(Id3v2Compression, BombIsRefused)
     EXPECT_EQ(textOf(ok, "TIT2").size(), 2000);
 }
 
-// ---------------------------------------------------------------- picture cut
-
-TEST(Id3v2CutPicture, RemovesTheWholeFirstPictureFrame)
-{
-    const Bytes data(600, 0xAB);
-    Id3v2Builder with(3);
-    with.text("TIT2", 0, u"t").picture(0, "image/jpeg", 3, u"Front", data).picture(0, "image/png", 0, u"Back", data)
-        .text("TPE1", 0, u"a");
-    const Bytes expected =
-        Id3v2Builder(3).text("TIT2", 0, u"t").picture(0, "image/png", 0, u"Back", data).text("TPE1", 0, u"a").body();
-
-    Bytes body = with.body();
-    QString description;
-    ASSERT_TRUE(CutFirstPicture(body, 3, &description));
-    EXPECT_EQ(description, QStringLiteral("Front"));
-    EXPECT_EQ(body, expected);
-    EXPECT_EQ(GetFrameText(body, 3, "TPE1").text, QStringLiteral("a"));
-}
-
-TEST(Id3v2CutPicture, FullTagKeepsItsSizeRight)
-{
-    Id3v2Builder with(4);
-    with.extendedHeader().picture(1, "image/jpeg", 3, u"表紙", Bytes(100, 1)).text("TIT2", 0, u"t").padding(50);
-    Bytes tag = with.build();
-    const Bytes expected = Id3v2Builder(4).extendedHeader().text("TIT2", 0, u"t").padding(50).build();
-    QString description;
-    ASSERT_TRUE(CutFirstPicture(tag, 4, &description));
-    EXPECT_EQ(tag, expected);
-    EXPECT_EQ(description, QStringLiteral("表紙"));
-}
-
-TEST(Id3v2CutPicture, Version22)
-{
-    Bytes body = Id3v2Builder(2).text("TT2", 0, u"t").picture(0, "PNG", 0, u"p", Bytes(40, 2)).body();
-    ASSERT_TRUE(CutFirstPicture(body, 2, nullptr));
-    EXPECT_EQ(body, Id3v2Builder(2).text("TT2", 0, u"t").body());
-}
-
-TEST(Id3v2CutPicture, NothingToCut)
-{
-    const Bytes cases[] = {
-        Id3v2Builder(3).text("TIT2", 0, u"t").body(),
-        Id3v2Builder(3).frame("APIC", bytes({0})).text("TIT2", 0, u"t").body(),
-        Id3v2Builder(3).frame("APIC", bytes({0, 'i', 0, 3, 0}), {.sizeField = 900}).body(),
-        Id3v2Builder(3).raw(bytes("\x01x")).picture(0, "image/jpeg", 0, u"", Bytes(10, 1)).body(),
-        Bytes(),
-    };
-    for (const Bytes& original : cases) {
-        Bytes body = original;
-        QString description = QStringLiteral("unchanged");
-        EXPECT_FALSE(CutFirstPicture(body, 3, &description));
-        EXPECT_EQ(body, original);
-        EXPECT_EQ(description, QStringLiteral("unchanged"));
-    }
-}
-
 // ---------------------------------------------------------------- genres
 
 TEST(Id3v2Genre, ExpandReferences)
@@ -774,11 +677,8 @@ TEST(Id3v2Hostile, TruncatedTagsAtEveryLength)
             if (ft.position >= 0)
                 EXPECT_LT(std::size_t(ft.position), n);
         }
-        Bytes copy = cut;
-        CutFirstPicture(copy, 3, nullptr);
-        EXPECT_LE(FramesEnd(cut), long(n));
-        EXPECT_GE(PaddingSize(cut), 0);
-        DeunsynchroniseTag(copy);
+        EXPECT_LE(WalkEnd(cut, 3), n);
+        EXPECT_LE(PaddingSize(cut), n);
     }
     EXPECT_EQ(GetFrameText(full, 3, "TALB").text, QStringLiteral("album"));
 }
@@ -796,10 +696,7 @@ TEST(Id3v2Hostile, RandomBytesAfterAHeader)
             tag.push_back(rng() % 3 == 0 ? std::uint8_t(rng()) : likely[rng() % std::size(likely)]);
         for (std::string_view id : kLoaderIds)
             GetFrameText(tag, version, id);
-        Bytes copy = tag;
-        CutFirstPicture(copy, version, nullptr);
-        DeunsynchroniseTag(copy);
-        EXPECT_LE(FramesEnd(tag), long(tag.size()));
+        EXPECT_LE(WalkEnd(tag, version), tag.size());
     }
 }
 
@@ -866,16 +763,12 @@ TEST(Id3v2PeerSamples, EveryTagIsReadWithoutHarm)
         if (!loaderBody(file, body, version))
             continue;
         ++tags;
-        if (body.size() > 512)
-            CutFirstPicture(body, version, nullptr);
         for (std::string_view id : kLoaderIds) {
             GetFrameText(body, version, id);
             GetFrameText(file, version, id);
         }
-        EXPECT_LE(FramesEnd(file), long(file.size()));
-        EXPECT_GE(PaddingSize(file), 0);
-        Bytes copy = file;
-        DeunsynchroniseTag(copy);
+        EXPECT_LE(WalkEnd(file, version), file.size());
+        EXPECT_LE(PaddingSize(file), file.size());
     }
     EXPECT_GT(tags, 20);
 }
@@ -890,9 +783,7 @@ TEST(Id3v2PeerSamples, KnownFieldsMatchAnIndependentReader)
         Bytes body;
         int version = 0;
         ASSERT_TRUE(loaderBody(file, body, version)) << k.file;
-        if (body.size() > 512)
-            CutFirstPicture(body, version, nullptr);
-        EXPECT_EQ(GetFrameText(body, version, k.id).text, QString::fromUtf8(k.text)) << k.file << " " << k.id;
+        EXPECT_EQ(GetFrameText(body, version, k.id, version >= 4 && (file[5] & kFlagUnsync)).text, QString::fromUtf8(k.text)) << k.file << " " << k.id;
     }
 }
 

@@ -233,24 +233,6 @@ TEST(Id3v2Writer, SearchForNeighboursReachesPastALargePicture)
     EXPECT_GT(GetFrameText(tag.tag, 3, "TPE1").position, GetFrameText(tag.tag, 3, "TIT2").position);
 }
 
-TEST(Id3v2Writer, FlaggedFramesAreLeftAsTheyAre)
-{
-    FrameOptions dataLength;
-    dataLength.dataLength = true;
-    FrameOptions compressed;
-    compressed.compress = true;
-    struct Case {
-        int version;
-        FrameOptions options;
-    };
-    for (const Case& c : {Case{4, dataLength}, Case{3, compressed}, Case{4, compressed}}) {
-        const Bytes built = Id3v2Builder(c.version).frame("TIT2", textContent(0, u"Kept"), c.options).padding(8).build();
-        EditableTag tag = open(built);
-        EXPECT_EQ(SetFrameText(tag, "TIT2", QStringLiteral("New"), choice()), FrameChange::Unchanged);
-        EXPECT_EQ(tag.tag, built);
-    }
-}
-
 TEST(Id3v2Writer, UnknownFramesSurviveEveryKindOfEdit)
 {
     FrameOptions dli;
@@ -443,10 +425,9 @@ TEST(Id3v2Writer, Version23ExtendedHeaderPaddingFieldFollows)
     EXPECT_EQ(readU32BE(out->data() + 16), 48u);
 }
 
-TEST(Id3v2Writer, FooterAndSeekTagsAreNotChanged)
+TEST(Id3v2Writer, SeekTagsAreNotChanged)
 {
-    EXPECT_EQ(UnchangeableTagKind(open(Id3v2Builder(4).headerFlags(0x10).text("TIT2", 3, u"x").build())),
-              QStringLiteral("3DI"));
+    EXPECT_EQ(UnchangeableTagKind(open(Id3v2Builder(4).headerFlags(0x10).text("TIT2", 3, u"x").build())), QString());
     EXPECT_EQ(UnchangeableTagKind(open(Id3v2Builder(4).text("TIT2", 3, u"x").frame("SEEK", bytes({0, 0, 0, 1})).build())),
               QStringLiteral("SEEK"));
     EXPECT_EQ(UnchangeableTagKind(open(Id3v2Builder(3).text("TIT2", 0, u"x").build())), QString());

@@ -638,13 +638,13 @@ TEST_F(WriterTest, WaveInfoIsWrittenAndTheAudioStays)
     EXPECT_EQ(row(i).sub[ColTagSize], again.sub[ColTagSize]);
 }
 
-TEST_F(WriterTest, FooterAndSeekTagsAreShownAndLeft)
+TEST_F(WriterTest, SeekTagsAreShownReportedAndLeft)
 {
     const Bytes tag = Id3v2Builder(4).text("TIT2", 3, u"x").frame("SEEK", bytes({0, 0, 0, 9})).padding(20).build();
     const Bytes original = mp3(tag);
     const int i = add(QStringLiteral("seek.mp3"), original);
     edit(i, FieldTitle, QStringLiteral("y"));
-    write(i);
+    EXPECT_EQ(write(i), RowOutcome::Failed);
     EXPECT_EQ(file(i), original);
     EXPECT_EQ(v2(row(i), FieldTagKind), QStringLiteral("SEEK"));
     EXPECT_NE(v2(row(i), FieldChanged), QStringLiteral("0"));
@@ -871,6 +871,118 @@ TEST_F(WriterTest, PeerSamplesSurviveAWrite)
             EXPECT_EQ(audioOf(file(i)), audioOf(original)) << source.toStdString();
     }
     EXPECT_GT(tried, 0);
+}
+
+// ---------------------------------------------------------------- files that do not tell the truth
+
+bool mentions(const std::vector<QString>& messages, const QString& what)
+{
+    return std::any_of(messages.begin(), messages.end(), [&](const QString& m) { return m.contains(what); });
+}
+
+TEST_F(WriterTest, TagSizeBeyondTheFileIsNotWritten)
+{
+    const Bytes tag = Id3v2Builder(3).text("TIT2", 0, u"t").declaredSize(100000).build();
+    const int i = add(QStringLiteral("past.mp3"), concat({tag, audio()}));
+    const Bytes before = file(i);
+    edit(i, FieldTitle, QStringLiteral("new"));
+    EXPECT_EQ(write(i, WriteWhich::V2), RowOutcome::Failed);
+    EXPECT_EQ(file(i), before);
+    EXPECT_TRUE(mentions(prompt.messages, row(i).path()));
+    EXPECT_NE(v2(row(i), FieldChanged), QStringLiteral("0"));
+}
+
+TEST_F(WriterTest, TagSizeCoveringTheFirstAudioBytesNeverMovesThem)
+{
+    // The size field claims 40 bytes more than frames and padding: the first audio
+    // bytes lie inside what the header calls the tag.
+    const Bytes real = Id3v2Builder(3).text("TIT2", 0, u"old").padding(16).build();
+    Bytes tag = real;
+    writeSynchsafe32(tag.data() + 6, std::uint32_t(real.size() - 10 + 40));
+    for (const QString& title : {QStringLiteral("o"), QStringLiteral("a longer title that does not fit")}) {
+        SCOPED_TRACE(title.toStdString());
+        const int i = add(QStringLiteral("over%1.mp3").arg(title.size()), concat({tag, audio()}));
+        edit(i, FieldTitle, title);
+        ASSERT_EQ(write(i, WriteWhich::V2), RowOutcome::Written);
+        const Bytes out = file(i);
+        EXPECT_TRUE(contains(out, audio())) << "the audio is no longer one piece";
+        EXPECT_EQ(v2(reread(i), FieldTitle), title);
+    }
+}
+
+TEST_F(WriterTest, FooterTagIsWrittenAndTheFooterDropped)
+{
+    Bytes tag = Id3v2Builder(4).headerFlags(id3v2::kFlagFooter).text("TIT2", 3, u"題名").text("TPE1", 3, u"歌手").build();
+    Bytes footer(tag.begin(), tag.begin() + 10);
+    std::copy_n("3DI", 3, footer.begin());
+    const int i = add(QStringLiteral("footer.mp3"), concat({tag, footer, audio()}));
+    edit(i, FieldTitle, QStringLiteral("新しい題名"));
+    ASSERT_EQ(write(i, WriteWhich::V2), RowOutcome::Written);
+    const Bytes out = file(i);
+    EXPECT_FALSE(out[5] & id3v2::kFlagFooter);
+    EXPECT_EQ(audioOf(out), audio());
+    const ListRow r = reread(i);
+    EXPECT_EQ(v2(r, FieldTitle), QStringLiteral("新しい題名"));
+    EXPECT_EQ(v2(r, FieldArtist), QStringLiteral("歌手"));
+}
+
+TEST_F(WriterTest, ContentsOfAnotherKindAreNeverGivenATag)
+{
+    const Bytes asf = test::AsfFileBuilder::standard().child(test::contentDescription(QStringLiteral("wma"))).build();
+    const struct {
+        const char* name;
+        Bytes content;
+        const char* why;
+    } cases[] = {
+        {"asf.mp3", asf, "WMA (ASF)"},
+        {"asf.rmp", asf, "WMA (ASF)"},
+        {"mpeg.wav", audio(), "WAVE (RIFF)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.messages.clear();
+        const int i = add(QString::fromLatin1(c.name), c.content);
+        edit(i, FieldTitle, QStringLiteral("x"));
+        edit(i, FieldTitle, QStringLiteral("x"), true);
+        EXPECT_EQ(write(i), RowOutcome::Failed);
+        EXPECT_EQ(file(i), c.content);
+        EXPECT_TRUE(mentions(prompt.messages, QString::fromLatin1(c.why)));
+    }
+}
+
+TEST_F(WriterTest, TextAShiftJisTagCannotHoldIsReportedAndTheRowShowsTheFile)
+{
+    const int i = add(QStringLiteral("loss.mp3"), mp3({}, v1Bytes("old")));
+    edit(i, FieldTitle, QStringLiteral("Beyoncé 🌸"), true);
+    edit(i, FieldArtist, QStringLiteral("宇多田ヒカル"), true);                    // fits
+    edit(i, FieldAlbum, QStringLiteral("とても長いアルバムの名前はここで切れてしまう"), true); // 44 bytes
+    const WriteSummary s = press(WriteWhich::V1);
+    EXPECT_EQ(s.written, 1);
+    const ListRow fresh = reread(i);
+    EXPECT_EQ(v1(row(i), FieldTitle), v1(fresh, FieldTitle));
+    EXPECT_EQ(v1(row(i), FieldAlbum), v1(fresh, FieldAlbum));
+    EXPECT_NE(v1(fresh, FieldTitle), QStringLiteral("Beyoncé 🌸"));
+    EXPECT_EQ(v1(row(i), FieldArtist), QStringLiteral("宇多田ヒカル"));
+    // One message for the run, naming the file and both fields.
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    const QString& m = prompt.messages.front();
+    EXPECT_TRUE(m.contains(row(i).path()));
+    EXPECT_TRUE(m.contains(QStringLiteral("Beyoncé 🌸")));
+    EXPECT_TRUE(m.contains(QStringLiteral("切り詰め")));
+    EXPECT_FALSE(m.contains(QStringLiteral("宇多田ヒカル")));
+}
+
+TEST_F(WriterTest, UnwritableTagVersionIsReportedAndStaysPending)
+{
+    Bytes tag = Id3v2Builder(3).text("TIT2", 0, u"t").padding(10).build();
+    tag[3] = 5;
+    const int i = add(QStringLiteral("v5.mp3"), concat({tag, audio()}));
+    const Bytes before = file(i);
+    edit(i, FieldTitle, QStringLiteral("new"));
+    EXPECT_EQ(write(i, WriteWhich::V2), RowOutcome::Failed);
+    EXPECT_EQ(file(i), before);
+    EXPECT_FALSE(prompt.messages.empty());
+    EXPECT_NE(v2(row(i), FieldChanged), QStringLiteral("0"));
 }
 
 } // namespace

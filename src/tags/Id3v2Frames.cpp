@@ -1,0 +1,363 @@
+#include "tags/Id3v2Frames.h"
+
+#include "platform/FileAccess.h"
+#include "platform/Limits.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <zlib.h>
+
+namespace quillory::id3v2 {
+namespace {
+
+// Whether a frame, padding or the end of the bytes stands at q.
+bool plausibleFrameStart(ByteView buffer, std::uint64_t q)
+{
+    if (q == buffer.size())
+        return true;
+    if (q > buffer.size())
+        return false;
+    return buffer[q] == 0 || (q + 4 <= buffer.size() && IsValidFrameId(buffer.data() + q, 4));
+}
+
+// 2.4 frame sizes are syncsafe, but some taggers write them as plain 32-bit numbers.
+// A size with a high bit set cannot be syncsafe; one whose syncsafe reading leads
+// nowhere while the plain reading leads to the next frame is taken plainly.
+std::uint32_t v24FrameSize(ByteView buffer, std::size_t pos)
+{
+    const std::uint8_t* p = buffer.data() + pos + 4;
+    const std::uint32_t plain = readU32BE(p);
+    if ((p[0] | p[1] | p[2] | p[3]) & 0x80)
+        return plain;
+    const std::uint32_t syncsafe = readSynchsafe32(p);
+    if (syncsafe == plain)
+        return syncsafe;
+    const std::uint64_t contentAt = std::uint64_t(pos) + 10;
+    if (plausibleFrameStart(buffer, contentAt + syncsafe))
+        return syncsafe;
+    if (plausibleFrameStart(buffer, contentAt + plain))
+        return plain;
+    return syncsafe;
+}
+
+// Inflates a zlib stream; the claimed size only sizes the first allocation. The
+// output is capped by ratio and by an absolute limit, so a lying size or a
+// compression bomb ends in failure, not in a huge allocation.
+bool inflateFrame(ByteView in, std::uint32_t claimedSize, Bytes& out)
+{
+    const std::uint64_t cap = std::min<std::uint64_t>(limits::kMaxInflatedFrameBytes,
+                                                      std::uint64_t(in.size()) * limits::kMaxInflateRatio);
+    out.clear();
+    if (in.empty() || cap == 0)
+        return false;
+    out.resize(std::size_t(std::min<std::uint64_t>(std::max<std::uint64_t>(claimedSize, 64), cap)));
+
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        return false;
+    zs.next_in = const_cast<Bytef*>(in.data());
+    zs.avail_in = uInt(in.size());
+    std::size_t produced = 0;
+    int rc = Z_OK;
+    while (true) {
+        if (produced == out.size()) {
+            if (out.size() >= cap)
+                break;
+            out.resize(std::size_t(std::min<std::uint64_t>(cap, std::uint64_t(out.size()) * 2)));
+        }
+        zs.next_out = out.data() + produced;
+        zs.avail_out = uInt(out.size() - produced);
+        rc = inflate(&zs, Z_NO_FLUSH);
+        produced = out.size() - zs.avail_out;
+        if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR))
+            break;
+        if (zs.avail_out != 0)
+            break; // room left but no more input: the stream is cut
+    }
+    inflateEnd(&zs);
+    out.resize(produced);
+    return rc == Z_STREAM_END;
+}
+
+} // namespace
+
+bool ParseHeader(ByteView bytes, Header& out)
+{
+    if (bytes.size() < kHeaderBytes || !startsWith(bytes, "ID3"))
+        return false;
+    out.version = bytes[3];
+    out.flags = bytes[5];
+    out.size = SyncsafeToInt(bytes.data() + 6);
+    return true;
+}
+
+std::uint32_t SyncsafeToInt(const std::uint8_t* p) { return readSynchsafe32(p); }
+
+void IntToSyncsafe(std::uint8_t* p, std::uint32_t n) { writeSynchsafe32(p, n); }
+
+std::uint32_t ExtendedHeaderLength(ByteView tag, std::uint32_t* v3Padding)
+{
+    if (v3Padding)
+        *v3Padding = 0;
+    Header h;
+    if (!ParseHeader(tag, h) || h.version < 3 || !(h.flags & kFlagExtended))
+        return 0;
+    if (tag.size() < kHeaderBytes + 4)
+        return 0;
+    // Some taggers set the flag and write no extended header: a frame id where the
+    // size should be (no real extended header is that long) means there is none.
+    if (IsValidFrameId(tag.data() + kHeaderBytes, 4))
+        return 0;
+    const std::uint32_t n = SyncsafeToInt(tag.data() + kHeaderBytes);
+    std::uint64_t length = h.version == 3 ? std::uint64_t(n) + 4 : n;
+    if (h.version == 3 && n == 10 && v3Padding && tag.size() >= 20)
+        *v3Padding = SyncsafeToInt(tag.data() + 16);
+    // An extended header cannot be longer than the tag it stands in.
+    return std::uint32_t(std::min<std::uint64_t>(length, h.size));
+}
+
+std::size_t FramesStart(ByteView buffer)
+{
+    if (!startsWith(buffer, "ID3"))
+        return 0;
+    return std::min<std::size_t>(kHeaderBytes + ExtendedHeaderLength(buffer), buffer.size());
+}
+
+FrameKind KindOfFrame(std::string_view id)
+{
+    if (id == "ULT")
+        return FrameKind::Comment;
+    for (const FrameSpec& s : kFrameSpecs)
+        if (s.id23 == id || s.id22 == id)
+            return s.kind;
+    return FrameKind::Text;
+}
+
+std::string_view MapFrameId(std::string_view id23, int version)
+{
+    if (version == 2) {
+        for (const FrameSpec& s : kFrameSpecs)
+            if (s.id23 == id23)
+                return s.id22;
+    } else if (version >= 4 && id23 == "TYER") {
+        return "TDRC";
+    }
+    return id23;
+}
+
+bool IsValidFrameId(const std::uint8_t* p, int length)
+{
+    if (length < 1)
+        return false;
+    for (int i = 0; i < length - 1; ++i)
+        if (p[i] < 'A' || p[i] > 'Z')
+            return false;
+    const std::uint8_t last = p[length - 1];
+    return (last >= 'A' && last <= 'Z') || (last >= '0' && last <= '9');
+}
+
+bool Frame::hasFormatFlags(int version) const
+{
+    if (headerLength != 10)
+        return false;
+    if (version == 3)
+        return (formatFlags & (kV23Compressed | kV23Encrypted | kV23Grouped)) != 0;
+    if (version >= 4)
+        return (formatFlags & (kV24Grouped | kV24Compressed | kV24Encrypted | kV24DataLength)) != 0;
+    return false;
+}
+
+bool FrameAt(ByteView buffer, std::size_t pos, int version, Frame& out)
+{
+    // A 2.2 frame has a 3-character id, and its size's first byte may look like a
+    // fourth id character in a large frame; only 2.3/2.4 frames have 4-character ids.
+    if (version != 2 && pos + 4 <= buffer.size() && IsValidFrameId(buffer.data() + pos, 4)) {
+        if (pos + 10 > buffer.size())
+            return false;
+        const std::uint8_t* p = buffer.data() + pos;
+        out.pos = pos;
+        out.headerLength = 10;
+        out.size = version >= 4 ? v24FrameSize(buffer, pos) : readU32BE(p + 4);
+        out.statusFlags = p[8];
+        out.formatFlags = p[9];
+        return true;
+    }
+    if (pos + 3 <= buffer.size() && IsValidFrameId(buffer.data() + pos, 3)) {
+        if (pos + 6 > buffer.size())
+            return false;
+        out.pos = pos;
+        out.headerLength = 6;
+        out.size = readU24BE(buffer.data() + pos + 3);
+        out.statusFlags = 0;
+        out.formatFlags = 0;
+        return true;
+    }
+    return false;
+}
+
+long NextFrame(ByteView buffer, long pos, int version)
+{
+    Frame f;
+    if (pos < 0 || !FrameAt(buffer, std::size_t(pos), version, f))
+        return -1;
+    return long(f.end());
+}
+
+std::vector<Frame> WalkFrames(ByteView buffer, int version)
+{
+    std::vector<Frame> frames;
+    std::size_t pos = FramesStart(buffer);
+    Frame f;
+    while (frames.size() < std::size_t(limits::kMaxFramesPerTag) && FrameAt(buffer, pos, version, f) &&
+           f.end() <= buffer.size()) {
+        frames.push_back(f);
+        pos = std::size_t(f.end());
+    }
+    return frames;
+}
+
+std::size_t WalkEnd(ByteView buffer, int version)
+{
+    const std::vector<Frame> frames = WalkFrames(buffer, version);
+    return frames.empty() ? FramesStart(buffer) : std::size_t(frames.back().end());
+}
+
+std::optional<Frame> FindFrame(ByteView buffer, int version, std::string_view id)
+{
+    for (const Frame& f : WalkFrames(buffer, version))
+        if (f.id(buffer) == id)
+            return f;
+    return std::nullopt;
+}
+
+std::optional<ByteView> FramePayload(ByteView buffer, const Frame& frame, int version, bool tagUnsync, Bytes& scratch,
+                                     Bytes& inflated)
+{
+    if (frame.end() > buffer.size())
+        return std::nullopt;
+    const ByteView raw = buffer.subspan(frame.contentAt(), frame.size);
+    const std::uint8_t flags = frame.headerLength == 10 ? frame.formatFlags : 0;
+    std::size_t skip = 0;
+    std::uint32_t claimed = 0;
+    bool compressed = false;
+    bool unsynchronised = false;
+    if (version == 3) {
+        if (flags & kV23Compressed) {
+            if (raw.size() < 4)
+                return std::nullopt;
+            claimed = readU32BE(raw.data());
+            skip += 4;
+            compressed = true;
+        }
+        if (flags & kV23Encrypted)
+            return std::nullopt;
+        if (flags & kV23Grouped)
+            skip += 1;
+    } else if (version >= 4) {
+        if (flags & kV24Grouped)
+            skip += 1;
+        if (flags & kV24Encrypted)
+            return std::nullopt;
+        if (flags & kV24DataLength) {
+            if (raw.size() < skip + 4)
+                return std::nullopt;
+            claimed = readSynchsafe32(raw.data() + skip);
+            skip += 4;
+        }
+        compressed = (flags & kV24Compressed) != 0;
+        unsynchronised = (flags & kV24Unsynchronised) != 0 || tagUnsync;
+    }
+    if (skip > raw.size())
+        return std::nullopt;
+    ByteView data = raw.subspan(skip);
+    if (unsynchronised) {
+        scratch = Deunsynchronised(data);
+        data = scratch;
+    }
+    if (compressed) {
+        if (!inflateFrame(data, claimed, inflated))
+            return std::nullopt;
+        data = inflated;
+    }
+    return data;
+}
+
+bool NeedsUnsync(ByteView b)
+{
+    for (std::size_t i = 0; i < b.size(); ++i)
+        if (b[i] == 0xFF && (i + 1 == b.size() || b[i + 1] == 0 || b[i + 1] >= 0xE0))
+            return true;
+    return false;
+}
+
+Bytes Unsynchronised(ByteView in)
+{
+    Bytes out;
+    out.reserve(in.size() + in.size() / 64 + 1);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        out.push_back(in[i]);
+        if (in[i] == 0xFF && (i + 1 == in.size() || in[i + 1] == 0 || in[i + 1] >= 0xE0))
+            out.push_back(0);
+    }
+    return out;
+}
+
+Bytes Deunsynchronised(ByteView in)
+{
+    Bytes out;
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        out.push_back(in[i]);
+        if (in[i] == 0xFF && i + 1 < in.size() && in[i + 1] == 0)
+            ++i;
+    }
+    return out;
+}
+
+void Deunsynchronise(Bytes& buffer) { buffer = Deunsynchronised(buffer); }
+
+std::size_t PaddingSize(ByteView tag)
+{
+    Header h;
+    if (!ParseHeader(tag, h))
+        return 0;
+    const std::size_t end = std::min<std::size_t>(kHeaderBytes + std::size_t(h.size), tag.size());
+    std::size_t pos = std::min(WalkEnd(tag, h.version), end);
+    const std::size_t from = pos;
+    while (pos < end && tag[pos] == 0)
+        ++pos;
+    const std::size_t measured = pos - from;
+    std::uint32_t declared = 0;
+    ExtendedHeaderLength(tag, &declared);
+    if (declared != 0)
+        return std::min<std::size_t>(declared, measured);
+    return measured;
+}
+
+HeadTag ReadHeadTag(FileReader& file, bool withBytes)
+{
+    HeadTag out;
+    std::uint8_t head[kHeaderBytes] = {};
+    if (file.readAt(0, head, kHeaderBytes) < kHeaderBytes || !ParseHeader(ByteView(head, kHeaderBytes), out.header))
+        return out;
+    const bool footer = out.header.version >= 4 && (out.header.flags & kFlagFooter);
+    out.length = kHeaderBytes + std::uint64_t(out.header.size) + (footer ? kFooterBytes : 0);
+    if (out.header.size > limits::kMaxId3v2TagBytes) {
+        out.status = HeadTag::Status::TooLarge;
+        return out;
+    }
+    // A tag cut by the end of the file is still read as far as it goes.
+    const std::uint64_t stored = std::min<std::uint64_t>(out.length, file.size());
+    if (withBytes && (!file.readAt(0, std::size_t(stored), out.bytes) || out.bytes.size() != stored)) {
+        out.error = file.error() ? file.error() : EIO;
+        out.status = HeadTag::Status::ReadError;
+        return out;
+    }
+    out.status = stored < out.length ? HeadTag::Status::PastEnd : HeadTag::Status::Ok;
+    if (!withBytes)
+        out.bytes.clear();
+    return out;
+}
+
+} // namespace quillory::id3v2
