@@ -638,18 +638,23 @@ Written writePlainFile(RowJob& job, FileReader& file, bool doV1, bool doV2)
 
 enum class WmaResult { Nothing, Ok, Failed, Skipped, Cancelled };
 
-// The WMA side: each changed field to its attribute, then commit.
+// The WMA side: each changed field to its attribute, then commit. Any failure names
+// the file and its cause and leaves the file as it was, so that the row keeps its
+// changes: the file is opened without the WMA gate, whose open-failure box stays
+// silent for MPEG data under a .wma name and shows no cause.
 WmaResult writeWmaSide(RowJob& job)
 {
     WriterContext& ctx = job.ctx;
     const unsigned mask = maskOf(job.row.sub[std::size_t(job.v2b + FieldChanged)]);
+    auto fail = [&](const QString& cause) {
+        ctx.prompt.ShowMessage(kApplicationTitle, job.path + QLatin1Char('\n') + cause, PromptIcon::Error);
+        return WmaResult::Failed;
+    };
     if (ctx.wmaGate)
         ctx.wmaGate->ResetErrorCount();
-    WmaOpenResult opened = OpenWmaEditor(job.path, ctx.wmaGate);
-    if (!opened) {
-        job.row.sub[std::size_t(job.v2b + FieldChanged)] = QStringLiteral("0");
-        return WmaResult::Nothing;
-    }
+    WmaOpenResult opened = OpenWmaEditor(job.path);
+    if (!opened)
+        return fail(WmaOpenFailureText(opened));
     WmaEditor& editor = *opened.editor;
     const PictureResult pic = preparePicture(job, mask, [&]() -> std::optional<Bytes> {
         WmaPicture p = ReadWmaPicture(editor);
@@ -657,6 +662,12 @@ WmaResult writeWmaSide(RowJob& job)
             return std::nullopt;
         return p.data;
     });
+    // The first attribute the header could not take; nothing is committed then.
+    QString refused;
+    auto check = [&](bool ok, const QString& name) {
+        if (!ok && refused.isEmpty())
+            refused = name;
+    };
     for (const FieldSpec& f : kV2Order) {
         if (!(mask & ChangeBit(f.field)))
             continue;
@@ -688,28 +699,32 @@ WmaResult writeWmaSide(RowJob& job)
                 value = -1;
             if (ctx.options.wmaTrackNumberAttr && value == 0)
                 value = 1;
-            WriteWmaNumber(editor, WmaAttributeFor(u"TRCK", true, ctx.options), value);
+            const QString name = WmaAttributeFor(u"TRCK", true, ctx.options);
+            check(WriteWmaNumber(editor, name, value), name);
         } else if (f.field == ColPicture) {
+            const QString name = QStringLiteral("WM/Picture");
             if (pic.prepared.action == PreparedPicture::Action::Remove)
-                DeleteWmaAttribute(editor, QStringLiteral("WM/Picture"));
+                DeleteWmaAttribute(editor, name);
             else if (pic.prepared.action == PreparedPicture::Action::Write)
-                WriteWmaPicture(editor, pic.prepared.data, job.row.sub[ColPictureDescription]);
+                check(WriteWmaPicture(editor, pic.prepared.data, job.row.sub[ColPictureDescription]), name);
         } else if (f.field == ColUrl) {
-            WriteWmaWebLink(editor, text);
+            check(WriteWmaWebLink(editor, text), QStringLiteral("WM/UserWebURL"));
         } else {
             const QString name = WmaAttributeFor(QString::fromLatin1(f.id23.data(), qsizetype(f.id23.size())), true,
                                                  ctx.options);
             if (!name.isEmpty())
-                WriteWmaText(editor, name, text);
+                check(WriteWmaText(editor, name, text), name);
         }
+    }
+    if (!refused.isEmpty()) {
+        CloseWmaEditor(editor);
+        return fail(QString::fromUtf16(wmamsg::kSetFailed) + QStringLiteral(" (") + refused + QLatin1Char(')'));
     }
     const bool stillHasPicture = ReadWmaPicture(editor).found;
     const WmaStatus status = CommitWmaEditor(editor, ctx.options.stamp);
-    if (!status.ok) {
-        if (status.error != 0 && !ctx.wmaGate)
-            job.showError(job.path, status.error);
-        return WmaResult::Failed;
-    }
+    if (!status.ok)
+        return fail(QString::fromUtf16(wmamsg::kWriteFailed) + QLatin1Char('\n') +
+                    systemErrorText(status.error != 0 ? status.error : EIO));
     finishV2(job, QStringLiteral("wma"));
     job.row.sub[ColTextCode] = QString();
     finishPicture(job, pic, stillHasPicture);

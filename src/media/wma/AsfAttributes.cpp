@@ -190,15 +190,16 @@ bool SetAttribute(Header& header, const QString& name, StoredType type, Bytes va
     return true;
 }
 
-bool DeleteFirstAttribute(Header& header, QStringView name)
+std::size_t DeleteAttributes(Header& header, QStringView name)
 {
     std::vector<AttributeRef> refs = FindAttributes(header, name);
-    if (refs.empty())
-        return false;
-    AttributeRef r = refs.front();
-    r.object->attributes.erase(r.object->attributes.begin() + std::ptrdiff_t(r.index));
-    r.object->changed = true;
-    return true;
+    // From the back, so that the indices of the earlier ones in an object hold.
+    for (std::size_t i = refs.size(); i-- > 0;) {
+        AttributeRef r = refs[i];
+        r.object->attributes.erase(r.object->attributes.begin() + std::ptrdiff_t(r.index));
+        r.object->changed = true;
+    }
+    return refs.size();
 }
 
 } // namespace quillory::asf

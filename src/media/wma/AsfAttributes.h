@@ -34,7 +34,8 @@ bool FitsIn(Place place, QStringView name, StoredType type, std::size_t valueByt
 // place can hold it (the header is then unchanged).
 bool SetAttribute(Header& header, const QString& name, StoredType type, Bytes value);
 
-// Removes the first attribute of the name; false when there is none.
-bool DeleteFirstAttribute(Header& header, QStringView name);
+// Removes every stream-0 attribute of the name, wherever it is stored (other tools
+// keep a field in more than one object); the number removed.
+std::size_t DeleteAttributes(Header& header, QStringView name);
 
 } // namespace quillory::asf

@@ -9,6 +9,7 @@
 #include "platform/Limits.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace quillory {
 
@@ -191,7 +192,8 @@ WmaOpenResult OpenWmaEditor(const QString& path, WmaErrorGate* gate, FileReader*
     state->gate = gate;
     FileReader& f = state->file;
 
-    auto fail = [&]() {
+    auto fail = [&](WmaOpenFailure why) {
+        result.failure = why;
         if (gate)
             gate->ReportOpenFailure(path, handle ? handle : (f.isOpen() ? &f : nullptr));
         return std::move(result);
@@ -199,32 +201,53 @@ WmaOpenResult OpenWmaEditor(const QString& path, WmaErrorGate* gate, FileReader*
 
     if (!f.open(path)) {
         result.error = f.error();
-        return fail();
+        return fail(WmaOpenFailure::System);
     }
     std::uint8_t prefix[asf::kHeaderObjectPrefix];
-    if (f.readAt(0, prefix, sizeof prefix) != sizeof prefix) {
-        result.damage = QStringLiteral("file too short for an ASF header");
-        return fail();
+    const std::size_t got = f.readAt(0, prefix, sizeof prefix);
+    if (got != sizeof prefix && f.error() != 0) {
+        result.error = f.error();
+        return fail(WmaOpenFailure::System);
+    }
+    // Too short for the header, or another format under a .wma name.
+    if (got != sizeof prefix || !(asf::Guid::fromBytes(prefix) == asf::guids::kHeader)) {
+        result.damage = QStringLiteral("not an ASF header");
+        return fail(WmaOpenFailure::NotAsf);
     }
     std::uint64_t size = readU64LE(prefix + 16);
     if (size > f.size() || size > limits::kMaxAsfHeaderBytes) {
         result.damage = QStringLiteral("header size beyond the file");
-        return fail();
+        return fail(WmaOpenFailure::Damaged);
     }
     if (size < asf::kHeaderObjectPrefix)
         size = asf::kHeaderObjectPrefix; // ParseHeader names the fault
     if (!f.readAt(0, std::size_t(size), state->original)) {
         result.error = f.error();
-        return fail();
+        return fail(result.error != 0 ? WmaOpenFailure::System : WmaOpenFailure::Damaged);
     }
     asf::ParsedHeader parsed = asf::ParseHeader(state->original);
     if (!parsed.header) {
         result.damage = parsed.damage;
-        return fail();
+        return fail(WmaOpenFailure::Damaged);
     }
     state->header = std::move(*parsed.header);
     result.editor = std::make_unique<WmaEditor>(std::move(state));
     return result;
+}
+
+QString WmaOpenFailureText(const WmaOpenResult& result)
+{
+    switch (result.failure) {
+    case WmaOpenFailure::None:
+        return {};
+    case WmaOpenFailure::System:
+        return systemErrorText(result.error != 0 ? result.error : EIO);
+    case WmaOpenFailure::NotAsf:
+        return QString::fromUtf16(wmamsg::kNotAsf);
+    case WmaOpenFailure::Damaged:
+        break;
+    }
+    return QString::fromUtf16(wmamsg::kHeaderDamaged);
 }
 
 WmaStatus CloseWmaEditor(WmaEditor& editor)
@@ -421,7 +444,7 @@ bool DeleteWmaAttribute(WmaEditor& editor, const QString& name)
     auto& s = editor.state();
     if (!s.open || name.isEmpty() || isDerived(name))
         return false;
-    return asf::DeleteFirstAttribute(s.header, name);
+    return asf::DeleteAttributes(s.header, name) > 0;
 }
 
 WmaStatus RemoveWmaAttributes(WmaEditor& editor, bool stamp)

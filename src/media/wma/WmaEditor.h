@@ -43,12 +43,25 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Why a file could not be opened.
+enum class WmaOpenFailure {
+    None,
+    System,  // the system refused to open or read it (error holds errno)
+    NotAsf,  // the file does not begin with an ASF Header Object (e.g. an MP3 named .wma)
+    Damaged, // an ASF header whose sizes or records cannot be trusted
+};
+
 struct WmaOpenResult {
     std::unique_ptr<WmaEditor> editor; // null on failure
+    WmaOpenFailure failure = WmaOpenFailure::None;
     int error = 0;                     // errno when the file could not be read
     QString damage;                    // why the header was refused (error is then 0)
     explicit operator bool() const { return editor != nullptr; }
 };
+
+// The cause of a failed open as the user is told it (Japanese; the system's own
+// text for a system error).
+QString WmaOpenFailureText(const WmaOpenResult& result);
 
 // Opens the file and reads its Header Object. On failure the gate, when given, runs
 // the open-failure path; handle is the caller's open handle of the same file, used
@@ -100,7 +113,8 @@ bool WriteWmaBinary(WmaEditor& editor, const QString& name, ByteView bytes, std:
 // The two binary structures with their text already in UTF-16.
 bool WriteWmaWebLink(WmaEditor& editor, const QString& url);
 bool WriteWmaPicture(WmaEditor& editor, ByteView data, const QString& description);
-// Deletes the first attribute of the name; true when one was deleted.
+// Deletes the attribute: every stream-0 copy of the name, so that no reader still
+// finds one left in another object; true when any was deleted.
 bool DeleteWmaAttribute(WmaEditor& editor, const QString& name);
 // Deletes the known tag attributes; commits when at least one went, else closes.
 WmaStatus RemoveWmaAttributes(WmaEditor& editor, bool stamp = false);

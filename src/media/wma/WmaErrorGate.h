@@ -14,6 +14,8 @@ class UserPrompt;
 namespace wmamsg {
 inline const char16_t kSetFailed[] = u"ヘッダ・セクションへの設定に失敗";
 inline const char16_t kWriteFailed[] = u"ファイルへの書き出しに失敗";
+inline const char16_t kNotAsf[] = u"WMA (ASF) 形式のファイルではありません";
+inline const char16_t kHeaderDamaged[] = u"WMA (ASF) のヘッダが壊れています";
 inline const char16_t kOpenFailedTail[] = u"\nWMA ファイルの情報を取得するのに失敗しました。\n\n※キャンセルでスキップする";
 } // namespace wmamsg
 

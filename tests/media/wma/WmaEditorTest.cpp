@@ -1,7 +1,9 @@
 #include "media/wma/WmaEditor.h"
 
 #include "media/wma/AsfHeader.h"
+#include "media/wma/WmaErrorGate.h"
 #include "platform/CodePage.h"
+#include "platform/FileAccess.h"
 #include "support/AsfBuilder.h"
 #include "support/Id3v2Builder.h"
 #include "support/RiffBuilder.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -450,17 +453,102 @@ TEST_F(WmaEditorTest, WritingReplacesEveryCopyOfTheName)
                                   QStringLiteral("WM/Genre=C")}));
 }
 
-TEST_F(WmaEditorTest, DeletesOnlyTheFirstOfTwoSameNamedAttributes)
+// Every attribute record of the file, in file order, as "object|name|stream|type|value".
+QStringList recordsOf(const Bytes& file)
 {
-    auto e = openBytes(AsfFileBuilder::standard()
-                           .child(extendedContent({stringRecord(u"WM/Genre", u"First"), stringRecord(u"WM/Genre", u"Second")}))
-                           .build());
-    ASSERT_TRUE(e);
-    EXPECT_TRUE(DeleteWmaAttribute(*e, QStringLiteral("WM/Genre")));
-    EXPECT_EQ(ReadWmaAttribute(*e, QStringLiteral("WM/Genre")).text, QStringLiteral("Second"));
-    EXPECT_TRUE(DeleteWmaAttribute(*e, QStringLiteral("WM/Genre")));
-    EXPECT_FALSE(DeleteWmaAttribute(*e, QStringLiteral("WM/Genre")));
-    EXPECT_FALSE(ReadWmaAttribute(*e, QStringLiteral("WM/Genre")).found);
+    QStringList out;
+    auto add = [&](const asf::Object& o) {
+        for (const asf::Attribute& a : o.attributes)
+            out << QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(int(o.kind))
+                       .arg(a.name)
+                       .arg(a.stream)
+                       .arg(int(a.type))
+                       .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(a.value.data()),
+                                                           qsizetype(a.value.size()))
+                                                    .toHex()));
+    };
+    asf::Header h = headerOf(file);
+    for (const asf::Object& o : h.objects) {
+        add(o);
+        for (const asf::Object& c : o.children)
+            add(c);
+    }
+    return out;
+}
+
+struct ClearCase {
+    const char* what;
+    std::function<void(WmaEditor&)> clear;
+    std::vector<const char16_t*> cleared; // names that no copy of may be left on stream 0
+};
+
+TEST_F(WmaEditorTest, ClearingRemovesEveryStreamZeroCopy)
+{
+    // The layout ffmpeg writes: title, author and copyright both in Content
+    // Description and (spelt its own way) in Extended Content Description; here also
+    // copies in the Metadata objects, and one on stream 1 that is no file attribute.
+    const Bytes jpeg = bytes({0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3});
+    const Bytes original =
+        AsfFileBuilder::standard()
+            .child(contentDescription(QStringLiteral("T1"), QStringLiteral("A1"), QStringLiteral("C1"),
+                                      QStringLiteral("Cm")))
+            .child(extendedContent({stringRecord(u"WM/AlbumTitle", u"Al"), stringRecord(u"title", u"T1"),
+                                    stringRecord(u"Author", u"A1"), stringRecord(u"copyright", u"C1"),
+                                    dwordRecord(u"WM/TrackNumber", 3),
+                                    binaryRecord(u"WM/Picture", pictureValue(u"image/jpeg", u"a", jpeg)),
+                                    stringRecord(u"WM/EncodingSettings", u"Lavf59.27.100")}))
+            .child(headerExtension(
+                {metadataObject({stringRecord(u"Title", u"T1"), withStream(stringRecord(u"Title", u"S1"), 1),
+                                 wordRecord(u"WM/TrackNumber", 3)}),
+                 metadataLibraryObject({binaryRecord(u"WM/Picture", pictureValue(u"image/png", u"b", jpeg)),
+                                        stringRecord(u"WM/Mood", u"calm")})}))
+            .build();
+    const ClearCase cases[] = {
+        {"empty title", [](WmaEditor& e) { EXPECT_TRUE(WriteWmaText(e, QStringLiteral("Title"), QString())); },
+         {u"Title"}},
+        {"empty author", [](WmaEditor& e) { EXPECT_TRUE(WriteWmaText(e, QStringLiteral("Author"), QString())); },
+         {u"Author"}},
+        {"empty copyright",
+         [](WmaEditor& e) { EXPECT_TRUE(WriteWmaText(e, QStringLiteral("Copyright"), QString())); },
+         {u"Copyright"}},
+        {"track -1", [](WmaEditor& e) { EXPECT_TRUE(WriteWmaNumber(e, QStringLiteral("WM/TrackNumber"), -1)); },
+         {u"WM/TrackNumber"}},
+        {"picture of length 0",
+         [](WmaEditor& e) { EXPECT_TRUE(WriteWmaBinary(e, QStringLiteral("WM/Picture"), {}, std::size_t(0))); },
+         {u"WM/Picture"}},
+        {"deleting the picture",
+         [](WmaEditor& e) { EXPECT_TRUE(DeleteWmaAttribute(e, QStringLiteral("WM/Picture"))); }, {u"WM/Picture"}},
+        {"removing the tag", [](WmaEditor& e) { EXPECT_TRUE(RemoveWmaAttributes(e).written); },
+         {u"Title", u"Author", u"Copyright", u"Description", u"WM/AlbumTitle", u"WM/TrackNumber", u"WM/Picture",
+          u"WM/EncodingSettings"}},
+    };
+    int n = 0;
+    for (const ClearCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = put(original, QStringLiteral("clear%1.wma").arg(n++));
+        auto e = open(path);
+        ASSERT_TRUE(e);
+        c.clear(*e);
+        if (e->isOpen())
+            ASSERT_TRUE(CommitWmaEditor(*e).written);
+        const Bytes after = readAll(path);
+        EXPECT_EQ(afterHeader(after), afterHeader(original));
+
+        QStringList want = recordsOf(original);
+        want.removeIf([&](const QString& r) {
+            const QStringList parts = r.split(QLatin1Char('|'));
+            for (const char16_t* name : c.cleared)
+                if (parts[1].compare(QString::fromUtf16(name), Qt::CaseInsensitive) == 0 && parts[2] == u"0")
+                    return true;
+            return false;
+        });
+        EXPECT_EQ(recordsOf(after).join(QLatin1Char('\n')).toStdString(), want.join(QLatin1Char('\n')).toStdString());
+        auto again = open(path);
+        ASSERT_TRUE(again);
+        for (const char16_t* name : c.cleared)
+            EXPECT_FALSE(ReadWmaAttribute(*again, QString::fromUtf16(name)).found) << QString::fromUtf16(name).toStdString();
+    }
 }
 
 TEST_F(WmaEditorTest, CommitOfNoChangeWritesNothing)
@@ -694,10 +782,11 @@ TEST_F(WmaEditorTest, NewAttributesGoWhereTheyBelong)
 struct OpenFailCase {
     const char* what;
     Bytes bytes;
-    bool errnoFailure;
+    WmaOpenFailure failure;
+    const char16_t* cause;
 };
 
-TEST_F(WmaEditorTest, OpenFailsOnFilesItCannotRead)
+TEST_F(WmaEditorTest, OpenFailsOnFilesItCannotReadAndSaysWhy)
 {
     Bytes good = AsfFileBuilder::standard().child(extendedContent({stringRecord(u"A", u"b")})).build();
     Bytes hugeHeader = good;
@@ -705,15 +794,16 @@ TEST_F(WmaEditorTest, OpenFailsOnFilesItCannotRead)
     Bytes zeroObject = good;
     writeU64LE(zeroObject.data() + 30 + 16, 0);
     Bytes tooMany = AsfFileBuilder::standard().child(extendedContent({stringRecord(u"A", u"b")}, 40000)).build();
+    // An MP3 whose first bytes, read as an ASF header, claim a size inside the file.
+    Bytes mp3(64, 0);
+    mp3[0] = 0xFF, mp3[1] = 0xFB, mp3[2] = 0x90, mp3[16] = 40;
     const OpenFailCase cases[] = {
-        {"empty file", {}, false},
-        {"an MP3 named .wma", bytes({0xFF, 0xFB, 0x90, 0x00, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
-                                      17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28}),
-         false},
-        {"header cut short", Bytes(good.begin(), good.begin() + 100), false},
-        {"header size beyond the file", hugeHeader, false},
-        {"object size 0", zeroObject, false},
-        {"absurd attribute count", tooMany, false},
+        {"empty file", {}, WmaOpenFailure::NotAsf, wmamsg::kNotAsf},
+        {"an MP3 named .wma", mp3, WmaOpenFailure::NotAsf, wmamsg::kNotAsf},
+        {"header cut short", Bytes(good.begin(), good.begin() + 100), WmaOpenFailure::Damaged, wmamsg::kHeaderDamaged},
+        {"header size beyond the file", hugeHeader, WmaOpenFailure::Damaged, wmamsg::kHeaderDamaged},
+        {"object size 0", zeroObject, WmaOpenFailure::Damaged, wmamsg::kHeaderDamaged},
+        {"absurd attribute count", tooMany, WmaOpenFailure::Damaged, wmamsg::kHeaderDamaged},
     };
     int n = 0;
     for (const OpenFailCase& c : cases) {
@@ -721,10 +811,14 @@ TEST_F(WmaEditorTest, OpenFailsOnFilesItCannotRead)
         EXPECT_FALSE(r) << c.what;
         EXPECT_EQ(r.error, 0) << c.what;
         EXPECT_FALSE(r.damage.isEmpty()) << c.what;
+        EXPECT_EQ(r.failure, c.failure) << c.what;
+        EXPECT_EQ(WmaOpenFailureText(r), QString::fromUtf16(c.cause)) << c.what;
     }
     WmaOpenResult missing = OpenWmaEditor(folder.path(QStringLiteral("none.wma")));
     EXPECT_FALSE(missing);
     EXPECT_EQ(missing.error, ENOENT);
+    EXPECT_EQ(missing.failure, WmaOpenFailure::System);
+    EXPECT_EQ(WmaOpenFailureText(missing), systemErrorText(ENOENT));
     EXPECT_FALSE(ReadWmaPicture(folder.path(QStringLiteral("none.wma"))).found);
 }
 
