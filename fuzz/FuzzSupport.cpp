@@ -243,13 +243,13 @@ const std::uint8_t kAsfHeaderGuid[16] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xC
 
 } // namespace
 
-FileLayout ReadLayout(ByteView file)
+FileLayout ReadLayout(ByteView file, bool asf)
 {
     FileLayout out;
     if (file.size() >= 12 && std::memcmp(file.data(), "RIFF", 4) == 0 &&
         (std::memcmp(file.data() + 8, "WAVE", 4) == 0 || std::memcmp(file.data() + 8, "RMP3", 4) == 0)) {
         readRiff(file, out);
-    } else if (file.size() >= 30 && std::memcmp(file.data(), kAsfHeaderGuid, 16) == 0) {
+    } else if (asf && file.size() >= 30 && std::memcmp(file.data(), kAsfHeaderGuid, 16) == 0) {
         readAsf(file, out);
     } else {
         std::uint64_t audioFrom = 0;

@@ -56,6 +56,7 @@ struct FileLayout {
 };
 // Reads the layout with walkers of its own (sizes clipped to the file; a walk stops
 // at the first piece that does not fit).
-FileLayout ReadLayout(ByteView file);
+// asf: the file's name ends in ".wma" (other ASF files are handled as plain MP3).
+FileLayout ReadLayout(ByteView file, bool asf);
 
 } // namespace quillory::fuzz

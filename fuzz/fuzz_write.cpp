@@ -194,8 +194,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    const fuzz::FileLayout was = fuzz::ReadLayout(before);
-    const fuzz::FileLayout now = fuzz::ReadLayout(after);
+    const fuzz::FileLayout was = fuzz::ReadLayout(before, LowerExtension(path) == QLatin1String(".wma"));
+    const fuzz::FileLayout now = fuzz::ReadLayout(after, LowerExtension(newPath) == QLatin1String(".wma"));
     fuzz::Check(was.audio == now.audio, "the audio changed: " + std::to_string(was.audio.size()) + " bytes " +
                                             hex(was.audio) + " -> " + std::to_string(now.audio.size()) + " bytes " +
                                             hex(now.audio));
