@@ -48,25 +48,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 fuzz::Check(next > pos, "the frame walk does not move on");
             pos = next;
         }
-        Bytes copy(body.begin(), body.end());
-        QString description;
-        id3v2::CutFirstPicture(copy, version, &description);
+        for (const id3v2::Frame& f : id3v2::WalkFrames(body, version))
+            fuzz::Check(f.end() <= body.size(), "a walked frame runs past the buffer");
         (void)LocatePictureData(body, version);
         return 0;
     }
 
     std::uint32_t v3Padding = 0;
     (void)id3v2::ExtendedHeaderLength(in, &v3Padding);
-    (void)id3v2::FramesEnd(in);
+    fuzz::Check(id3v2::WalkEnd(in, header.version) <= in.size(), "the walk ends past the tag");
     (void)id3v2::PaddingSize(in);
     readEveryField(in, header.version, genres);
     (void)FirstPictureData(in, header.version);
 
-    Bytes plain(in.begin(), in.end());
-    id3v2::DeunsynchroniseTag(plain);
+    const Bytes plain = id3v2::Deunsynchronised(in);
     readEveryField(plain, header.version, genres);
-    Bytes whole(in.begin(), in.end());
-    id3v2::Deunsynchronise(whole);
+    fuzz::Check(id3v2::Deunsynchronised(id3v2::Unsynchronised(in)) == Bytes(in.begin(), in.end()),
+                "unsynchronisation does not undo");
 
     std::optional<id3v2::EditableTag> tag = id3v2::OpenTag(in);
     if (!tag)
