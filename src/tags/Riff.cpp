@@ -73,34 +73,24 @@ Entry walkInfoEntries(ByteView list, std::string_view id)
     return none;
 }
 
-// The top-level walk: chunk headers from offset 12 within the RIFF chunk (clipped to
-// the file), each advanced over its data and pad byte.
+bool isPrintableId(const std::uint8_t* p)
+{
+    return std::all_of(p, p + 4, [](std::uint8_t c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+// The reader's view of the walk: the chunks whose headers lie within the RIFF size
+// (clipped to the file); the first data and LIST/INFO chunks among them.
 void walkTopLevel(FileReader& file, Find what, ChunkOffsets& out)
 {
-    std::array<std::uint8_t, kRiffHeaderBytes> head{};
-    if (file.readAt(0, head.data(), head.size()) != head.size() || !idIs(head.data(), "RIFF"))
-        return;
-    const std::uint64_t end =
-        std::min<std::uint64_t>(std::uint64_t(readU32LE(head.data() + 4)) + 8, file.size());
-    const bool wantData = what != Find::ListOnly;
-    const bool wantList = what != Find::DataOnly;
-
-    std::uint64_t pos = kRiffHeaderBytes;
-    for (int steps = 0; steps < limits::kMaxRiffChunks; ++steps) {
-        if ((!wantData || out.data >= 0) && (!wantList || out.list >= 0))
+    const RiffLayout layout = WalkRiffChunks(file, file.size());
+    const std::uint64_t end = std::min(layout.declaredEnd, file.size());
+    for (const RiffChunk& c : layout.chunks) {
+        if (c.at + kChunkHeaderBytes > end)
             break;
-        std::array<std::uint8_t, 12> h{};
-        if (pos + kChunkHeaderBytes > end)
-            break;
-        const std::size_t got = file.readAt(pos, h.data(), std::size_t(std::min<std::uint64_t>(12, end - pos)));
-        if (got < kChunkHeaderBytes)
-            break;
-        const std::uint32_t size = readU32LE(h.data() + 4);
-        if (wantData && out.data < 0 && idIs(h.data(), "data"))
-            out.data = (long long)pos;
-        else if (wantList && out.list < 0 && got >= 12 && idIs(h.data(), "LIST") && idIs(h.data() + 8, "INFO"))
-            out.list = (long long)pos;
-        pos += kChunkHeaderBytes + size + (size & 1u);
+        if (what != Find::ListOnly && out.data < 0 && c.idIs("data"))
+            out.data = (long long)c.at;
+        else if (what != Find::DataOnly && out.list < 0 && c.listInfo && c.at + kRiffHeaderBytes <= end)
+            out.list = (long long)c.at;
     }
 }
 
@@ -124,6 +114,41 @@ long long scanFor(FileReader& file, std::uint64_t from, std::uint64_t to, std::s
 }
 
 } // namespace
+
+bool RiffChunk::idIs(std::string_view four) const { return quillory::riff::idIs(id.data(), four); }
+
+RiffLayout WalkRiffChunks(FileReader& file, std::uint64_t rangeEnd)
+{
+    RiffLayout layout;
+    std::array<std::uint8_t, kRiffHeaderBytes> head{};
+    if (!file.isOpen() || file.readAt(0, head.data(), head.size()) != head.size() || !idIs(head.data(), "RIFF"))
+        return layout;
+    layout.declaredEnd = std::uint64_t(readU32LE(head.data() + 4)) + kChunkHeaderBytes;
+    rangeEnd = std::min(rangeEnd, file.size());
+
+    std::uint64_t pos = kRiffHeaderBytes;
+    for (int steps = 0; steps < limits::kMaxRiffChunks && pos + kChunkHeaderBytes <= rangeEnd; ++steps) {
+        std::array<std::uint8_t, 12> h{};
+        const std::size_t got = file.readAt(pos, h.data(), std::size_t(std::min<std::uint64_t>(12, rangeEnd - pos)));
+        if (got < kChunkHeaderBytes)
+            break;
+        RiffChunk c;
+        c.at = pos;
+        std::copy_n(h.begin(), 4, c.id.begin());
+        c.size = readU32LE(h.data() + 4);
+        c.listInfo = got >= 12 && idIs(h.data(), "LIST") && idIs(h.data() + 8, "INFO");
+        const std::uint64_t dataEnd = pos + kChunkHeaderBytes + c.size;
+        c.fits = dataEnd <= rangeEnd;
+        if (pos >= layout.declaredEnd && (!c.fits || !isPrintableId(h.data())))
+            break; // beyond the RIFF size only what plainly is a chunk counts
+        layout.chunks.push_back(c);
+        if (!c.fits)
+            break;
+        pos = dataEnd + (c.size & 1u);
+        layout.end = std::min(pos, rangeEnd);
+    }
+    return layout;
+}
 
 Form FormOf(ByteView first12)
 {

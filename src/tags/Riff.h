@@ -5,8 +5,10 @@
 #include "platform/FileAccess.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace quillory::riff {
 
@@ -25,6 +27,27 @@ enum class Find { Both = 0, DataOnly = 1, ListOnly = 2 };
 // ("data" from offset 36 in the first 64 bytes, "LIST" of type "INFO" in the last
 // 256 bytes) when the walk found neither; a file that is not RIFF gives -1 for both.
 ChunkOffsets FindRiffChunks(FileReader& file, Find what = Find::Both);
+
+// A top-level chunk as the walk found it.
+struct RiffChunk {
+    std::uint64_t at = 0; // of the chunk header
+    std::array<std::uint8_t, 4> id{};
+    std::uint32_t size = 0;
+    bool listInfo = false; // "LIST" of type "INFO"
+    bool fits = true;      // its data lies within the walked range
+    bool idIs(std::string_view four) const;
+};
+struct RiffLayout {
+    std::uint64_t declaredEnd = 0; // 8 + the RIFF size field
+    std::vector<RiffChunk> chunks;
+    // Just after the last chunk that fits, its pad byte included when the range holds it.
+    std::uint64_t end = 12;
+};
+// Walks the top-level chunks from offset 12 up to rangeEnd. A header inside the RIFF
+// size is followed whatever its id; beyond it (a RIFF size that tells too little) only
+// chunks with a printable id that fit in the range are. A chunk that does not fit ends
+// the walk and is kept with fits = false. Each step goes over the data and a pad byte.
+RiffLayout WalkRiffChunks(FileReader& file, std::uint64_t rangeEnd);
 
 // Offset of the first "LIST" in the buffer when its type is "INFO", else -1.
 long FindListInfo(ByteView buffer);

@@ -131,40 +131,78 @@ std::optional<RiffImage> OpenRiff(FileReader& file, const ChunkOffsets& chunks)
     const bool tailTag = size >= kRiffHeader + kV1Bytes && file.readAt(size - kV1Bytes, tail, kV1Bytes) == kV1Bytes &&
                          startsWith(ByteView(tail, kV1Bytes), "TAG");
 
+    // The LIST chunk with the pad byte that follows it when its size is odd (a list
+    // without one is followed directly by the next chunk).
     std::uint64_t listAt = 0, listLength = 0;
-    if (chunks.list >= std::int64_t(kRiffHeader) && std::uint64_t(chunks.list) + kChunkHeader <= size) {
-        listAt = std::uint64_t(chunks.list);
+    auto readList = [&](std::uint64_t at, std::uint64_t end) {
         std::uint8_t h[kChunkHeader];
-        if (file.readAt(listAt, h, kChunkHeader) != kChunkHeader)
-            return std::nullopt;
-        listLength = std::min<std::uint64_t>(std::uint64_t(readU32LE(h + 4)) + kChunkHeader, size - listAt);
-        if (listLength > limits::kMaxInfoChunkBytes)
-            return std::nullopt;
-        if (!file.readAt(listAt, std::size_t(listLength), image.list))
-            return std::nullopt;
-    }
-    const std::uint64_t listEndAt = listAt + listLength;
+        if (file.readAt(at, h, kChunkHeader) != kChunkHeader)
+            return false;
+        const std::uint32_t sizeField = readU32LE(h + 4);
+        listLength = std::min<std::uint64_t>(std::uint64_t(sizeField) + kChunkHeader, end - at);
+        if (listLength > limits::kMaxInfoChunkBytes || !file.readAt(at, std::size_t(listLength), image.list))
+            return false;
+        std::uint8_t pad = 1;
+        if ((sizeField & 1u) && at + listLength < end && file.readAt(at + listLength, &pad, 1) == 1 && pad == 0)
+            image.originalListTail = 1;
+        listAt = at;
+        return true;
+    };
+    if (chunks.list >= std::int64_t(kRiffHeader) && std::uint64_t(chunks.list) + kChunkHeader <= size &&
+        !readList(std::uint64_t(chunks.list), size))
+        return std::nullopt;
+    const std::uint64_t listEndAt = listAt + listLength + image.originalListTail;
     const bool plainV1 = tailTag && size - kV1Bytes >= std::max<std::uint64_t>(listEndAt, kRiffHeader);
     const std::uint64_t v1At = plainV1 ? size - kV1Bytes : size;
     if (plainV1)
         image.trailing.assign(tail, tail + kV1Bytes);
 
-    image.originalRiffSize = readU32LE(image.head.data() + 4);
-    if (std::uint64_t(image.originalRiffSize) + 8 > v1At)
-        image.originalRiffSize = std::uint32_t(v1At - 8); // a size that claims more than the file
+    const RiffLayout layout = WalkRiffChunks(file, v1At);
+    if (image.list.empty()) {
+        // A list past the RIFF size, which the reader's walk does not reach: edit it
+        // rather than add a second one in front of it.
+        for (const RiffChunk& c : layout.chunks)
+            if (c.listInfo && c.fits) {
+                if (!readList(c.at, v1At))
+                    return std::nullopt;
+                break;
+            }
+    }
+    for (const RiffChunk& c : layout.chunks)
+        if (c.idIs("data")) {
+            // Readers take such audio to run to the end of the file.
+            const bool open = !c.fits || c.size == 0xFFFFFFFFu || (c.size == 0 && c.at + kChunkHeader < v1At);
+            if (open)
+                image.openAudioAt = c.at;
+            break;
+        }
+
+    // The RIFF covers every chunk the walk found even where its size says less. Past
+    // 4 GiB the sizes cannot tell where the audio ends: all of it counts.
+    constexpr std::uint64_t kLargestRiffEnd = 0xFFFFFFFFull + kChunkHeader;
+    std::uint64_t riffEnd = std::max(std::min(layout.declaredEnd, v1At), layout.end);
+    std::uint64_t newListAt = layout.end;
+    if (v1At > kLargestRiffEnd)
+        riffEnd = newListAt = v1At;
+    image.originalRiffSize = riffEnd - kChunkHeader;
 
     if (image.list.empty()) {
-        // A new LIST chunk goes at the end of the RIFF data.
-        const std::uint64_t at = std::min<std::uint64_t>(std::uint64_t(image.originalRiffSize) + 8, v1At);
+        // A new LIST chunk goes after the last chunk, never inside one.
         image.preFrom = kRiffHeader;
-        image.preLength = at - kRiffHeader;
-        image.postFrom = at;
-        image.postLength = v1At - at;
+        image.preLength = newListAt - kRiffHeader;
+        image.postFrom = newListAt;
+        image.postLength = v1At - newListAt;
     } else {
+        const std::uint64_t at = listAt + listLength + image.originalListTail;
         image.preFrom = kRiffHeader;
         image.preLength = listAt - kRiffHeader;
-        image.postFrom = listEndAt;
-        image.postLength = v1At - listEndAt;
+        image.postFrom = at;
+        image.postLength = v1At - at;
+        if (listAt >= riffEnd) {
+            // Found by the reader's scan beyond every chunk: the RIFF stays as it is.
+            image.listInRiff = false;
+            image.originalRiffSize = std::min(layout.declaredEnd, v1At) - kChunkHeader;
+        }
     }
     image.originalHead = image.head;
     image.originalList = image.list;
@@ -294,31 +332,59 @@ std::uint32_t ListSize(const RiffImage& image)
     return image.list.size() >= kChunkHeader ? readU32LE(image.list.data() + 4) : 0;
 }
 
-FilePlan RenderRiff(const RiffImage& image)
+QString RefusalText(RiffRefusal refusal)
 {
+    switch (refusal) {
+    case RiffRefusal::TooLarge:
+        return QStringLiteral("RIFF のサイズが 4GB を超えるため書き込めません。");
+    case RiffRefusal::OpenAudio:
+        return QStringLiteral("data チャンクのサイズが記録されていないため、タグを書き込むと音声が変わります。"
+                              "書き込みを中止しました。");
+    case RiffRefusal::None:
+        break;
+    }
+    return {};
+}
+
+RiffPlan RenderRiff(const RiffImage& image)
+{
+    const bool listKept = image.fromFile && image.listPad == 0 && image.list == image.originalList;
+    const std::uint64_t listAt = image.preFrom + image.preLength;
+    // A list of odd size is followed by its pad byte.
+    const std::size_t listTail = image.list.size() & 1u;
+    const std::uint64_t listBytes =
+        listKept ? image.list.size() + image.originalListTail : image.listPad + image.list.size() + listTail;
+
     Bytes head = image.head;
     std::uint64_t riffSize;
     if (image.fromFile) {
-        const std::int64_t delta = std::int64_t(image.listPad + image.list.size()) - std::int64_t(image.originalList.size());
-        riffSize = std::uint64_t(std::int64_t(image.originalRiffSize) + delta);
+        riffSize = image.originalRiffSize;
+        if (image.listInRiff)
+            riffSize = riffSize + listBytes - (image.originalList.size() + image.originalListTail);
     } else {
-        riffSize = head.size() + image.preLength + image.listPad + image.list.size() + image.postLength - 8;
+        riffSize = head.size() + image.preLength + listBytes + image.postLength - 8;
     }
+    if (riffSize > 0xFFFFFFFFu)
+        return {{}, RiffRefusal::TooLarge};
+    if (!listKept && listAt >= image.openAudioAt)
+        return {{}, RiffRefusal::OpenAudio};
     writeU32LE(head.data() + 4, std::uint32_t(riffSize));
 
-    FilePlan plan;
+    RiffPlan out;
+    FilePlan& plan = out.plan;
     if (image.fromFile && head == image.originalHead)
         plan.push_back(Piece::source(0, head.size()));
     else
         plan.push_back(Piece::memory(std::move(head)));
     if (image.preLength)
         plan.push_back(Piece::source(image.preFrom, image.preLength));
-    if (image.fromFile && image.listPad == 0 && image.list == image.originalList) {
-        if (!image.list.empty())
-            plan.push_back(Piece::source(image.preFrom + image.preLength, image.list.size()));
+    if (listKept) {
+        if (listBytes)
+            plan.push_back(Piece::source(listAt, listBytes));
     } else if (!image.list.empty()) {
         Bytes list(image.listPad, 0);
         list.insert(list.end(), image.list.begin(), image.list.end());
+        list.resize(list.size() + listTail, 0);
         plan.push_back(Piece::memory(std::move(list)));
     }
     if (image.postLength)
@@ -329,7 +395,7 @@ FilePlan RenderRiff(const RiffImage& image)
     } else if (!image.trailing.empty()) {
         plan.push_back(Piece::memory(image.trailing));
     }
-    return plan;
+    return out;
 }
 
 } // namespace quillory::riff

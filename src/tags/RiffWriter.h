@@ -20,7 +20,8 @@ namespace quillory::riff {
 
 // A RIFF file as it is to be written: head, original bytes before the LIST chunk,
 // the LIST chunk (with the zero pad byte put in front of a chunk made at an odd
-// offset), original bytes after it, and a plain ID3v1 block after the RIFF.
+// offset, and the one after a list of odd size), original bytes after it, and a plain
+// ID3v1 block after the RIFF.
 struct RiffImage {
     Form form = Form::None;
     Bytes head;                   // "RIFF", size, form (a wrapped file: also "data" and its size)
@@ -32,12 +33,32 @@ struct RiffImage {
 
     // As read, to tell what changed and how the RIFF size moves.
     Bytes originalHead, originalList, originalTrailing;
-    std::uint32_t originalRiffSize = 0;
+    std::uint8_t originalListTail = 0; // the pad byte that followed an odd list
+    // The RIFF size as it should have been: over every chunk the walk found.
+    std::uint64_t originalRiffSize = 0;
+    // Offset of a data chunk whose audio runs to the end of the file (size 0 or
+    // 0xFFFFFFFF with bytes after it, or a size beyond the file): nothing after it may change.
+    std::uint64_t openAudioAt = UINT64_MAX;
+    bool listInRiff = true; // false: a list after the RIFF that its size leaves out
     bool fromFile = true; // false for a wrapped plain MP3 (everything but the audio is new)
 };
 
-// Reads the head, the LIST/INFO chunk found by FindRiffChunks (none: one will be made
-// at the end of the data, before a trailing ID3v1 block) and a trailing ID3v1 block.
+// Why a RIFF file is not written.
+enum class RiffRefusal {
+    None,
+    TooLarge,  // the RIFF size would pass 4 GiB
+    OpenAudio, // the LIST would go after audio whose length the file does not record
+};
+struct RiffPlan {
+    FilePlan plan; // empty when refused
+    RiffRefusal refusal = RiffRefusal::None;
+};
+// The reason shown to the user, after the file name.
+QString RefusalText(RiffRefusal refusal);
+
+// Reads the head, the LIST/INFO chunk found by FindRiffChunks (else the first one the
+// walk finds past the RIFF size; none: one will be made after the last chunk the walk
+// finds, before a trailing ID3v1 block) and a trailing ID3v1 block.
 // nullopt when the file is no RIFF or its LIST chunk is too large to hold.
 std::optional<RiffImage> OpenRiff(FileReader& file, const ChunkOffsets& chunks);
 
@@ -60,7 +81,7 @@ RiffImage WrapAsRiffMp3(std::uint64_t fileSize, bool hadV1, const std::optional<
 
 // Size field of the LIST chunk (0 when there is none).
 std::uint32_t ListSize(const RiffImage& image);
-// The file as it is to be written.
-FilePlan RenderRiff(const RiffImage& image);
+// The file as it is to be written, its RIFF size made true, or the reason it is not.
+RiffPlan RenderRiff(const RiffImage& image);
 
 } // namespace quillory::riff

@@ -509,6 +509,18 @@ Written writeId3v2File(RowJob& job, FileReader& file, bool doV1, bool doV2)
     return Written::Ok;
 }
 
+// Writes a RIFF image, or names the file and the reason it is refused.
+Written commitRiff(RowJob& job, const riff::RiffImage& image)
+{
+    const riff::RiffPlan rendered = riff::RenderRiff(image);
+    if (rendered.refusal != riff::RiffRefusal::None) {
+        job.ctx.prompt.ShowMessage(kApplicationTitle, job.path + QLatin1Char('\n') + riff::RefusalText(rendered.refusal),
+                                   PromptIcon::Error);
+        return Written::Failed;
+    }
+    return commit(job, rendered.plan);
+}
+
 Written writeRiffFile(RowJob& job, FileReader& file, bool doV1, bool doV2, bool wave)
 {
     WriterContext& ctx = job.ctx;
@@ -540,7 +552,7 @@ Written writeRiffFile(RowJob& job, FileReader& file, bool doV1, bool doV2, bool 
     if (doV2)
         applyV2ToRiff(job, mask2, *image);
 
-    const Written w = commit(job, riff::RenderRiff(*image));
+    const Written w = commitRiff(job, *image);
     if (w != Written::Ok)
         return w;
     if (doV2) {
@@ -587,7 +599,7 @@ Written writePlainFile(RowJob& job, FileReader& file, bool doV1, bool doV2)
     if (doV2 && mask2 != 0 && !isWma && version == 0) {
         riff::RiffImage image = riff::WrapAsRiffMp3(size, hadV1, v1, ctx.options.v1InsideRiff);
         applyV2ToRiff(job, mask2, image);
-        const Written w = commit(job, riff::RenderRiff(image));
+        const Written w = commitRiff(job, image);
         if (w != Written::Ok)
             return w;
         finishV2(job, QStringLiteral("riff"));

@@ -6,9 +6,13 @@
 #include "support/RiffBuilder.h"
 #include "tags/Riff.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
 
 namespace quillory::riff {
 namespace {
@@ -49,6 +53,42 @@ Bytes pattern(std::size_t n)
 
 std::uint32_t riffSizeOf(const Bytes& file) { return readU32LE(file.data() + 4); }
 
+// The plan of a write that must not be refused.
+FilePlan planOf(const RiffImage& image)
+{
+    RiffPlan r = RenderRiff(image);
+    EXPECT_EQ(r.refusal, RiffRefusal::None);
+    return std::move(r.plan);
+}
+RiffRefusal refusalOf(const RiffImage& image) { return RenderRiff(image).refusal; }
+
+// The file with its RIFF size zeroed and the LIST chunk at listAt cut out with its pad
+// bytes: what a tag write must leave as it was.
+Bytes withoutList(Bytes file, long long listAt, std::size_t padBefore = 0)
+{
+    if (file.size() >= 8)
+        writeU32LE(file.data() + 4, 0);
+    if (listAt < 0)
+        return file;
+    const std::size_t at = std::size_t(listAt);
+    const std::uint32_t size = readU32LE(file.data() + at + 4);
+    std::size_t end = std::min<std::size_t>(at + 8 + size, file.size());
+    if ((size & 1u) && end < file.size() && file[end] == 0)
+        ++end;
+    file.erase(file.begin() + std::ptrdiff_t(at - padBefore), file.begin() + std::ptrdiff_t(end));
+    return file;
+}
+
+// The data chunk as the reader finds it: header and the audio bytes the file holds.
+Bytes dataChunkOf(const Bytes& file, long long at)
+{
+    if (at < 0)
+        return {};
+    const std::uint64_t size = readU32LE(file.data() + at + 4);
+    const std::size_t end = std::size_t(std::min<std::uint64_t>(std::uint64_t(at) + 8 + size, file.size()));
+    return Bytes(file.begin() + at, file.begin() + std::ptrdiff_t(end));
+}
+
 class RiffWriterTest : public ::testing::Test {
 protected:
     ScratchFolder dir;
@@ -65,7 +105,25 @@ protected:
         image = OpenRiff(reader, chunks);
         ASSERT_TRUE(image.has_value());
     }
-    Bytes written() const { return materialise(RenderRiff(*image), original); }
+    Bytes written() const { return materialise(planOf(*image), original); }
+    ChunkOffsets chunksOf(const Bytes& file)
+    {
+        FileReader reader;
+        EXPECT_TRUE(reader.open(dir.write(QStringLiteral("chunks.bin"), file)));
+        return FindRiffChunks(reader, Find::Both);
+    }
+    // A written file as every reader must see it: the title reads back, the audio is the
+    // data chunk it was, nothing but the LIST chunk and the RIFF size changed.
+    void expectOnlyTheListChanged(const Bytes& out, const QString& title)
+    {
+        const ChunkOffsets after = chunksOf(out);
+        ASSERT_GE(after.list, 0);
+        EXPECT_EQ(GetInfoText(Bytes(out.begin() + after.list, out.end()), "INAM"), title);
+        EXPECT_EQ(dataChunkOf(out, after.data), dataChunkOf(original, chunks.data));
+        EXPECT_EQ(withoutList(out, after.list, image->listPad), withoutList(original, chunks.list));
+        EXPECT_GE(std::uint64_t(riffSizeOf(out)) + 8, std::uint64_t(after.list) + 8 + readU32LE(out.data() + after.list + 4))
+            << "the RIFF holds the LIST";
+    }
     // The LIST chunk of a written file (by the chunk walk of the reader).
     Bytes listOf(const Bytes& file)
     {
@@ -124,20 +182,20 @@ TEST_F(RiffWriterTest, EntryBytesAreIdSizeTextTerminatorAndPad)
 TEST_F(RiffWriterTest, SameLengthChangeCanBePatchedInPlace)
 {
     load(RiffBuilder("WAVE").format(1, 8000, 8).data(Bytes(10)).list(InfoListBuilder().entry("INAM", "abcd")).build());
-    EXPECT_TRUE(IsInPlacePlan(RenderRiff(*image), original.size()));
-    for (const Piece& p : RenderRiff(*image))
+    EXPECT_TRUE(IsInPlacePlan(planOf(*image), original.size()));
+    for (const Piece& p : planOf(*image))
         EXPECT_TRUE(p.original) << "nothing changed: nothing to write";
     SetInfoText(*image, "INAM", QStringLiteral("wxyz"));
-    EXPECT_TRUE(IsInPlacePlan(RenderRiff(*image), original.size()));
+    EXPECT_TRUE(IsInPlacePlan(planOf(*image), original.size()));
     // The list ends the file: a longer text overwrites its tail and extends the file.
     SetInfoText(*image, "INAM", QStringLiteral("longer text"));
-    EXPECT_TRUE(IsInPlacePlan(RenderRiff(*image), original.size()));
+    EXPECT_TRUE(IsInPlacePlan(planOf(*image), original.size()));
     SetInfoText(*image, "INAM", QStringLiteral("ab"));
-    EXPECT_FALSE(IsInPlacePlan(RenderRiff(*image), original.size())) << "a shorter file is rewritten";
+    EXPECT_FALSE(IsInPlacePlan(planOf(*image), original.size())) << "a shorter file is rewritten";
 
     load(RiffBuilder("WAVE").format(1, 8000, 8).list(InfoListBuilder().entry("INAM", "abcd")).data(Bytes(10)).build());
     SetInfoText(*image, "INAM", QStringLiteral("longer text"));
-    EXPECT_FALSE(IsInPlacePlan(RenderRiff(*image), original.size())) << "the audio after the list would move";
+    EXPECT_FALSE(IsInPlacePlan(planOf(*image), original.size())) << "the audio after the list would move";
 }
 
 TEST_F(RiffWriterTest, NewEntryGoesBeforeIid3)
@@ -193,7 +251,7 @@ TEST_F(RiffWriterTest, WrapGivesTheLayoutOfARiffMp3)
 {
     const RiffImage wrapped = WrapAsRiffMp3(1001, false, std::nullopt, true);
     const Bytes mp3(1001, 0x42);
-    const Bytes out = materialise(RenderRiff(wrapped), mp3);
+    const Bytes out = materialise(planOf(wrapped), mp3);
     EXPECT_EQ(Bytes(out.begin(), out.begin() + 4), bytes("RIFF"));
     EXPECT_EQ(readU32LE(out.data() + 16), 1001u);
     EXPECT_EQ(out[1021], 0);
@@ -210,7 +268,7 @@ TEST_F(RiffWriterTest, WrapKeepsTheId3v1BlockInsideOrOutside)
     for (bool inside : {true, false}) {
         RiffImage wrapped = WrapAsRiffMp3(mp3.size(), true, block, inside);
         SetInfoText(wrapped, "INAM", QStringLiteral("title"));
-        const Bytes out = materialise(RenderRiff(wrapped), mp3);
+        const Bytes out = materialise(planOf(wrapped), mp3);
         EXPECT_TRUE(std::equal(block.begin(), block.end(), out.end() - 128));
         EXPECT_EQ(readU32LE(out.data() + 16), 500u) << "the old block is not audio";
         EXPECT_EQ(riffSizeOf(out), inside ? out.size() - 8 : out.size() - 8 - 128);
@@ -231,7 +289,7 @@ TEST_F(RiffWriterTest, Id3v1BlockIsFoundWhereverTheFileKeepsIt)
         const Bytes out = written();
         EXPECT_EQ(out.size(), original.size());
         EXPECT_TRUE(std::equal(newBlock.begin(), newBlock.end(), out.end() - 128));
-        EXPECT_TRUE(IsInPlacePlan(RenderRiff(*image), original.size()));
+        EXPECT_TRUE(IsInPlacePlan(planOf(*image), original.size()));
     }
 }
 
@@ -266,6 +324,253 @@ TEST_F(RiffWriterTest, GarbageAfterTheEntriesStaysAndTheNewEntryIsRead)
     EXPECT_EQ(GetInfoText(list, "IART"), QStringLiteral("a"));
     EXPECT_NE(std::search(list.begin(), list.end(), garbage.begin(), garbage.end()), list.end());
 }
+
+// ---- sizes that do not tell the truth ----
+
+Bytes pcm(std::size_t n) { return pattern(n); }
+
+enum class Outcome { Written, OpenAudio };
+
+struct LyingCase {
+    const char* name;
+    std::function<Bytes()> build;
+    Outcome outcome;
+    bool riffEndsTheFile; // the true RIFF size reaches the end of the file
+};
+
+class LyingSizeTest : public RiffWriterTest, public ::testing::WithParamInterface<LyingCase> {};
+
+TEST_P(LyingSizeTest, NewListGoesAfterEveryChunkOrIsRefused)
+{
+    const LyingCase& c = GetParam();
+    load(c.build());
+    ASSERT_TRUE(SetInfoText(*image, "INAM", QStringLiteral("題名")));
+    if (c.outcome == Outcome::OpenAudio) {
+        EXPECT_EQ(refusalOf(*image), RiffRefusal::OpenAudio);
+        EXPECT_TRUE(RenderRiff(*image).plan.empty());
+        return;
+    }
+    const Bytes out = written();
+    expectOnlyTheListChanged(out, QStringLiteral("題名"));
+    if (c.riffEndsTheFile)
+        EXPECT_EQ(riffSizeOf(out), out.size() - 8);
+}
+
+const LyingCase kLyingCases[] = {
+    {"RiffSizeCoversOnlyTheForm",
+     [] { return RiffBuilder("WAVE").format(1, 8000, 8).data(pcm(101)).declaredSize(4).build(); }, Outcome::Written,
+     true},
+    {"RiffSizeEndsInsideTheFormat",
+     [] { return RiffBuilder("WAVE").format(2, 44100, 16).data(pcm(400)).declaredSize(8).build(); }, Outcome::Written,
+     true},
+    {"RiffSizeLeavesOutTheFactChunk",
+     [] { return RiffBuilder("WAVE").format(1, 8000, 8).data(pcm(64)).chunk("fact", bytes({64, 0, 0, 0}))
+              .declaredSize(4 + 24 + 72).build(); },
+     Outcome::Written, true},
+    {"ListGoesBeforeJunkAfterTheRiff",
+     [] { return RiffBuilder("WAVE").format(1, 8000, 8).data(pcm(30)).trailing(bytes({0, 0, 0, 0, 'j', 'u', 'n', 'k'}))
+              .build(); },
+     Outcome::Written, false},
+    {"ListGoesBeforeAChunkThatOverrunsTheFile",
+     [] { return RiffBuilder("WAVE").format(1, 8000, 8).data(pcm(30))
+              .chunkBytes(test::riffChunk("ISTt", Bytes(20, 7), 0x7FFFFFF0u)).build(); },
+     Outcome::Written, true},
+    {"ExistingListStaysInPlaceWhenTheRiffSizeLies",
+     [] { return RiffBuilder("WAVE").format(1, 8000, 8).list(InfoListBuilder().entry("IART", "a")).data(pcm(30))
+              .declaredSize(4).build(); },
+     Outcome::Written, true},
+    {"DataOfSizeZeroWithAudioAfterIt",
+     [] { return RiffBuilder("WAVE").format(1, 8000, 8).chunkBytes(test::riffChunk("data", Bytes(980, 0), 0u))
+              .declaredSize(4).build(); },
+     Outcome::OpenAudio, true},
+    {"DataRunsPastTheEndOfTheFile",
+     [] { return RiffBuilder("WAVE").format(1, 8000, 8).chunkBytes(test::riffChunk("data", pcm(50), 100000u)).build(); },
+     Outcome::OpenAudio, true},
+    {"DataOfUnknownSize",
+     [] { return RiffBuilder("WAVE").format(1, 8000, 8).chunkBytes(test::riffChunk("data", pcm(50), 0xFFFFFFFFu))
+              .declaredSize(0xFFFFFFFFu).build(); },
+     Outcome::OpenAudio, true},
+    {"ListAfterDataOfSizeZero",
+     [] { return RiffBuilder("WAVE").format(1, 8000, 8).chunkBytes(test::riffChunk("data", {}, 0u))
+              .list(InfoListBuilder().entry("INAM", "x")).build(); },
+     Outcome::OpenAudio, true},
+    {"ListBeforeDataOfUnknownSize",
+     [] { return RiffBuilder("WAVE").format(1, 8000, 8).list(InfoListBuilder().entry("INAM", "x"))
+              .chunkBytes(test::riffChunk("data", pcm(50), 0xFFFFFFFFu)).declaredSize(0xFFFFFFFFu).build(); },
+     Outcome::Written, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, LyingSizeTest, ::testing::ValuesIn(kLyingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A WAVE of more than 4 GiB, made sparse: the header as its writer left it, the audio
+// holes of zeros, the file cut to its length without writing it.
+struct LargeCase {
+    const char* name;
+    bool listBeforeData;
+    std::uint32_t dataSize; // as the writer stored it
+};
+
+class LargeWaveTest : public RiffWriterTest, public ::testing::WithParamInterface<LargeCase> {};
+
+TEST_P(LargeWaveTest, WriteThatNeedsARiffSizeOver4GiBIsRefused)
+{
+    const LargeCase& c = GetParam();
+    const std::uint64_t length = (std::uint64_t(1) << 32) + 4096;
+    RiffBuilder b("WAVE");
+    b.format(2, 44100, 16);
+    if (c.listBeforeData)
+        b.list(InfoListBuilder().entry("INAM", "old"));
+    b.chunkBytes(test::riffChunk("data", {}, c.dataSize)).declaredSize(std::uint32_t(length - 8));
+    const Bytes head = b.build();
+    const QString path = dir.write(QStringLiteral("large.wav"), head);
+    {
+        QFile f(path);
+        if (!f.resize(qint64(length)))
+            GTEST_SKIP() << "no sparse file of 4 GiB here";
+    }
+    FileReader reader;
+    ASSERT_TRUE(reader.open(path));
+    chunks = FindRiffChunks(reader, Find::Both);
+    image = OpenRiff(reader, chunks);
+    ASSERT_TRUE(image.has_value());
+    ASSERT_TRUE(SetInfoText(*image, "INAM", QStringLiteral("a longer title")));
+    EXPECT_EQ(refusalOf(*image), RiffRefusal::TooLarge);
+    EXPECT_FALSE(RefusalText(RiffRefusal::TooLarge).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, LargeWaveTest,
+                         ::testing::Values(LargeCase{"DataSizeWrapped", false, std::uint32_t(((std::uint64_t(1) << 32) + 4096 - 44) & 0xFFFFFFFFu)},
+                                           LargeCase{"DataSizeUnknown", false, 0xFFFFFFFFu},
+                                           LargeCase{"ListBeforeTheAudio", true, 0xFFFFFFF0u}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- LIST chunks of odd size ----
+
+Bytes infoEntry(std::string_view id, std::uint32_t sizeField, std::string_view data)
+{
+    Bytes e;
+    test::appendId(e, id);
+    test::appendU32LE(e, sizeField);
+    e.insert(e.end(), data.begin(), data.end());
+    return e;
+}
+
+struct ParityCase {
+    const char* name;
+    InfoListBuilder list;
+    bool padAfterList; // the file has the pad byte an odd list needs
+    const char* edit;  // the entry given the new title
+};
+
+class ListParityTest : public RiffWriterTest, public ::testing::WithParamInterface<ParityCase> {};
+
+TEST_P(ListParityTest, ChunksAfterAnOddListStayWhereReadersLook)
+{
+    const ParityCase& c = GetParam();
+    const Bytes list = c.list.build();
+    ASSERT_EQ(readU32LE(list.data() + 4) & 1u, 1u) << "the fixture is an odd list";
+    RiffBuilder b("WAVE");
+    b.format(1, 8000, 8).list(c.list);
+    if (c.padAfterList)
+        b.chunkBytes(bytes({0}));
+    const Bytes audio = pattern(77);
+    load(b.data(audio).chunk("JUNK", bytes("tail")).build());
+    const long long listAt = chunks.list;
+    // Without its pad byte the data chunk stands where readers do not look: the write mends it.
+    EXPECT_EQ(chunks.data >= 0, c.padAfterList);
+    for (const QString& title : {QStringLiteral("ab"), QStringLiteral("abc"), QStringLiteral("odd title")}) {
+        SCOPED_TRACE(title.toStdString());
+        SetInfoText(*image, c.edit, title);
+        const Bytes out = written();
+        const ChunkOffsets after = chunksOf(out);
+        ASSERT_EQ(after.list, listAt);
+        ASSERT_GE(after.data, 0) << "the data chunk is lost";
+        EXPECT_EQ(dataChunkOf(out, after.data), test::riffChunk("data", audio, {}, false));
+        EXPECT_EQ(GetInfoText(Bytes(out.begin() + after.list, out.end()), c.edit), title);
+        EXPECT_EQ(Bytes(out.end() - 12, out.end()), bytes({'J', 'U', 'N', 'K', 4, 0, 0, 0, 't', 'a', 'i', 'l'})) << "the chunk after the audio";
+        EXPECT_EQ(riffSizeOf(out), out.size() - 8);
+    }
+}
+
+const ParityCase kParityCases[] = {
+    {"EntryWithoutItsPad",
+     InfoListBuilder().raw(infoEntry("INAM", 3, std::string_view("ab\0", 3))).entry("IART", "artist"), true, "IART"},
+    {"EditedEntryWithoutItsPad",
+     InfoListBuilder().raw(infoEntry("INAM", 3, std::string_view("ab\0", 3))).entry("IART", "artist"), true, "INAM"},
+    {"SizeShorterThanTheText",
+     InfoListBuilder().raw(infoEntry("INAM", 2, std::string_view("abcd\0", 5))).entry("IART", "artist"), true, "INAM"},
+    {"OddListWithoutThePadByte",
+     InfoListBuilder().entry("IART", "artist").raw(infoEntry("INAM", 3, std::string_view("ab\0", 3))), false, "INAM"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lists, ListParityTest, ::testing::ValuesIn(kParityCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- real and broken files ----
+
+enum class PeerOutcome { Written, NotRiff, NoData, OpenAudio };
+
+struct PeerCase {
+    const char* file;
+    PeerOutcome outcome;
+};
+
+class RiffPeerWriteTest : public RiffWriterTest, public ::testing::WithParamInterface<PeerCase> {};
+
+TEST_P(RiffPeerWriteTest, TitleIsWrittenOrTheWriteIsRefused)
+{
+    const QString path = QStringLiteral(QUILLORY_PEER_SAMPLES "/") + QString::fromUtf8(GetParam().file);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no peer sample " << GetParam().file;
+    const QByteArray all = f.readAll();
+    original.assign(all.begin(), all.end());
+    FileReader reader;
+    ASSERT_TRUE(reader.open(path));
+    chunks = FindRiffChunks(reader, Find::Both);
+    image = OpenRiff(reader, chunks);
+    if (!image) {
+        EXPECT_EQ(GetParam().outcome, PeerOutcome::NotRiff);
+        return;
+    }
+    if (chunks.data < 0) { // the writer leaves a WAVE without audio alone
+        EXPECT_EQ(GetParam().outcome, PeerOutcome::NoData);
+        return;
+    }
+    ASSERT_TRUE(SetInfoText(*image, "INAM", QStringLiteral("朝の歌")));
+    const RiffRefusal refusal = refusalOf(*image);
+    if (refusal != RiffRefusal::None) {
+        EXPECT_EQ(GetParam().outcome, PeerOutcome::OpenAudio);
+        EXPECT_EQ(refusal, RiffRefusal::OpenAudio);
+        return;
+    }
+    EXPECT_EQ(GetParam().outcome, PeerOutcome::Written);
+    expectOnlyTheListChanged(written(), QStringLiteral("朝の歌"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, RiffPeerWriteTest,
+    ::testing::Values(PeerCase{"taglib/alaw.wav", PeerOutcome::Written},
+                      PeerCase{"taglib/duplicate_tags.wav", PeerOutcome::Written},
+                      PeerCase{"taglib/empty.wav", PeerOutcome::Written},
+                      PeerCase{"taglib/float64.wav", PeerOutcome::Written},
+                      PeerCase{"taglib/infloop.wav", PeerOutcome::Written},
+                      PeerCase{"taglib/invalid-chunk.wav", PeerOutcome::NoData},
+                      PeerCase{"taglib/pcm_with_fact_chunk.wav", PeerOutcome::Written},
+                      PeerCase{"taglib/rf64.wav", PeerOutcome::NotRiff},
+                      PeerCase{"taglib/segfault.wav", PeerOutcome::Written},
+                      PeerCase{"taglib/uint8we.wav", PeerOutcome::Written},
+                      PeerCase{"taglib/zero-size-chunk.wav", PeerOutcome::OpenAudio},
+                      PeerCase{"mutagen/silence-2s-PCM-16000-08-ID3v23.wav", PeerOutcome::Written},
+                      PeerCase{"mutagen/silence-2s-PCM-16000-08-notags.wav", PeerOutcome::Written}),
+    [](const auto& info) {
+        std::string n = info.param.file;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return n;
+    });
 
 } // namespace
 } // namespace quillory::riff

@@ -16,6 +16,7 @@
 #include "tags/Id3v2Reader.h"
 #include "tags/Loader.h"
 #include "tags/Riff.h"
+#include "tags/RiffWriter.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -636,6 +637,23 @@ TEST_F(WriterTest, WaveInfoIsWrittenAndTheAudioStays)
     EXPECT_EQ(v2(again, FieldTitle), QStringLiteral("朝の歌"));
     EXPECT_EQ(v2(again, FieldArtist), QStringLiteral("artist"));
     EXPECT_EQ(row(i).sub[ColTagSize], again.sub[ColTagSize]);
+}
+
+TEST_F(WriterTest, WaveWhoseAudioLengthIsUnknownIsRefusedWithTheReason)
+{
+    // A recording cut off before its sizes were filled in: the audio runs to the end.
+    const Bytes wave = RiffBuilder("WAVE")
+                           .format(1, 8000, 8)
+                           .chunkBytes(test::riffChunk("data", Bytes(500, 0x80), 0u))
+                           .declaredSize(4)
+                           .build();
+    const int i = add(QStringLiteral("cut.wav"), wave);
+    edit(i, FieldTitle, QStringLiteral("題名"));
+    EXPECT_EQ(write(i), RowOutcome::Failed);
+    EXPECT_EQ(file(i), wave);
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0], QStringLiteral("Quillory|") + row(i).path() + QLatin1Char('\n') +
+                                      riff::RefusalText(riff::RiffRefusal::OpenAudio));
 }
 
 TEST_F(WriterTest, SeekTagsAreShownReportedAndLeft)
