@@ -367,7 +367,7 @@ TEST_F(InterruptedWriteTest, TermIntAndHangUpRemoveTheTemporaryFile)
         const int status = interruptChild(sig);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child must still end by the signal";
         EXPECT_EQ(WTERMSIG(status), sig);
-        EXPECT_EQ(temps(), QStringList());
+        EXPECT_EQ(temps().join(QStringLiteral(", ")).toStdString(), "");
         EXPECT_EQ(readAll(path), original);
     }
 }
@@ -399,7 +399,7 @@ TEST_F(InterruptedWriteTest, LeftoverOfAKilledWriterGoesWithTheNextWrite)
     want.sort();
     QStringList got = temps();
     got.sort();
-    EXPECT_EQ(got, want);
+    EXPECT_EQ(got.join(QStringLiteral(", ")).toStdString(), want.join(QStringLiteral(", ")).toStdString());
 }
 
 } // namespace
