@@ -1,5 +1,6 @@
 #include "cli/CliCommon.h"
 
+#include "gather/AddSources.h"
 #include "gather/Gather.h"
 #include "media/Genres.h"
 #include "platform/FileAccess.h"
@@ -45,28 +46,111 @@ bool LoadCliSettings(const QStringList& overrides, CliSettings& out)
     return true;
 }
 
-bool PrepareCliRun(const QStringList& overrides, const QStringList& paths, CliSettings& cs, TagOptions& options,
+namespace {
+
+// A noncharacter never found in a real argument, then the argument's index.
+constexpr char16_t kUndecodableMark = 0xFDD0;
+QList<QByteArray>& undecodableArguments()
+{
+    static QList<QByteArray> args;
+    return args;
+}
+
+void reportSkipped(const SkippedPath& s)
+{
+    PrintErr(DisplayNativePath(s.nativePath) + QStringLiteral(": ") + SkippedReasonText(s));
+}
+
+} // namespace
+
+QStringList CliArguments(int argc, char** argv)
+{
+    QStringList out;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        const QString text = QFile::decodeName(raw);
+        if (QFile::encodeName(text) == raw) {
+            out << text;
+        } else {
+            out << QString(QChar(kUndecodableMark)) + QString::number(undecodableArguments().size());
+            undecodableArguments() << raw;
+        }
+    }
+    return out;
+}
+
+QByteArray UndecodableArgument(const QString& argument)
+{
+    if (!argument.startsWith(QChar(kUndecodableMark)))
+        return {};
+    bool ok = false;
+    const int index = argument.mid(1).toInt(&ok);
+    return ok && index >= 0 && index < undecodableArguments().size() ? undecodableArguments()[index] : QByteArray();
+}
+
+bool WantsHelp(const QStringList& args)
+{
+    for (const QString& a : args) {
+        if (a == QLatin1String("--"))
+            return false;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h"))
+            return true;
+    }
+    return false;
+}
+
+bool PrepareCliRun(const QStringList& overrides, QStringList& paths, CliSettings& cs, TagOptions& options,
                    int& status)
 {
     if (!LoadCliSettings(overrides, cs))
         return false;
-    status = ReportMissingPaths(paths) ? kExitOk : kExitFailure;
+    status = kExitOk;
+    QStringList named;
+    for (const QString& p : paths) {
+        const QByteArray raw = UndecodableArgument(p);
+        if (raw.isEmpty()) {
+            named << p;
+            continue;
+        }
+        reportSkipped(SkippedPath{raw, SkippedPath::Reason::NotUtf8, 0});
+        status = kExitFailure;
+    }
+    paths = named;
+    if (!ReportMissingPaths(paths))
+        status = kExitFailure;
     options = TagOptionsFrom(cs.settings);
     return true;
 }
 
-void GatherAndLoad(const QStringList& paths, const CliSettings& cs, const TagOptions& options,
-                   const GenreTable& genres, WmaErrorGate& gate, RowStore& store)
+GatherOutcome GatherAndLoad(const QStringList& paths, const CliSettings& cs, const TagOptions& options,
+                            const GenreTable& genres, WmaErrorGate& gate, RowStore& store)
 {
+    GatherOutcome outcome;
+    std::vector<SkippedPath> skipped;
     GatherOptions gather;
     gather.extensions = AcceptedExtensions();
     gather.removeDuplicates = cs.settings.doubleCheck;
+    gather.skipped = &skipped;
     SilentPrompt quiet;
     GatherPaths(store, paths.join(QStringLiteral("\r\n")), {}, gather, &quiet);
+    for (const SkippedPath& s : skipped)
+        reportSkipped(s);
+    outcome.complete = skipped.empty();
     TagLoader loader(options, &genres);
     loader.setWmaGate(&gate);
-    for (int i = 0; i < store.count(); ++i)
+    outcome.unreadable.assign(std::size_t(store.count()), false);
+    for (int i = 0; i < store.count(); ++i) {
+        // The loader shows an unopenable file as one without tags; the reason goes here.
+        FileReader probe;
+        if (!probe.open(store.row(i).path())) {
+            PrintErr(store.row(i).path() + QStringLiteral(": ") + systemErrorText(probe.error()));
+            outcome.unreadable[std::size_t(i)] = true;
+            outcome.complete = false;
+        }
+        probe.close();
         loader.LoadRow(store, i, store.row(i).path(), false, true, true);
+    }
+    return outcome;
 }
 
 void StderrPrompt::ShowMessage(const QString& title, const QString& text, PromptIcon)

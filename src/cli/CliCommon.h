@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <string>
+#include <vector>
 
 namespace quillory::cli {
 
@@ -27,10 +28,21 @@ struct CliSettings {
 // false with a message on stderr when an override names no setting or has a bad value.
 bool LoadCliSettings(const QStringList& overrides, CliSettings& out);
 
+// The arguments of the program. An argument that is not valid UTF-8 (a Shift-JIS
+// file name) cannot become a QString; it is stood in for by a marker that
+// UndecodableArgument() turns back into its bytes.
+QStringList CliArguments(int argc, char** argv);
+// The bytes of an argument CliArguments() could not decode, or an empty array.
+QByteArray UndecodableArgument(const QString& argument);
+
+// True when args (up to a "--") ask for the usage.
+bool WantsHelp(const QStringList& args);
+
 // The common start of a command: settings with the overrides (false: bad usage,
 // already reported), the tag options from them, and the exit status so far (1 when
-// a path does not exist, each reported on stderr).
-bool PrepareCliRun(const QStringList& overrides, const QStringList& paths, CliSettings& cs, TagOptions& options,
+// a path does not exist or cannot be named, each reported on stderr and taken out
+// of paths).
+bool PrepareCliRun(const QStringList& overrides, QStringList& paths, CliSettings& cs, TagOptions& options,
                    int& status);
 inline GenreLanguage GenreLanguageOf(const TagOptions& o)
 {
@@ -39,8 +51,14 @@ inline GenreLanguage GenreLanguageOf(const TagOptions& o)
 
 // Gathers the paths as the window does (same walk, order and extensions, the
 // "double check" setting) and reads every row with both sides, change flags reset.
-void GatherAndLoad(const QStringList& paths, const CliSettings& cs, const TagOptions& options,
-                   const GenreTable& genres, WmaErrorGate& gate, RowStore& store);
+// Every folder or file that could not be taken or opened is named on stderr with the
+// reason; unreadable[i] tells that row i's file could not be opened.
+struct GatherOutcome {
+    bool complete = true; // nothing was skipped and every file could be opened
+    std::vector<bool> unreadable;
+};
+GatherOutcome GatherAndLoad(const QStringList& paths, const CliSettings& cs, const TagOptions& options,
+                            const GenreTable& genres, WmaErrorGate& gate, RowStore& store);
 
 // Messages go to stderr; questions are answered by the given default.
 class StderrPrompt : public UserPrompt {

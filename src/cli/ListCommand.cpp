@@ -218,6 +218,10 @@ int RunList(const QStringList& args)
     QStringList paths;
     QString columnsArg;
     bool columnsGiven = false;
+    if (WantsHelp(args)) {
+        std::fputs(ListUsage(), stdout);
+        return kExitOk;
+    }
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--json")) {
@@ -282,7 +286,8 @@ int RunList(const QStringList& args)
     // Damaged WMA files are reported once on stderr; the first "Cancel" skips the rest.
     StderrPrompt prompt;
     WmaErrorGate gate(prompt);
-    GatherAndLoad(paths, cs, options, genres, gate, store);
+    if (!GatherAndLoad(paths, cs, options, genres, gate, store).complete)
+        status = kExitFailure;
 
     switch (format) {
     case Format::Json: printJson(store); break;

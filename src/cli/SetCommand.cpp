@@ -9,8 +9,11 @@
 #include "tags/Loader.h"
 #include "tags/Writer.h"
 
+#include "platform/FileAccess.h"
+
 #include <QFileInfo>
 #include <cstdio>
+#include <set>
 
 namespace quillory::cli {
 
@@ -71,9 +74,21 @@ bool parseAssignment(const QString& arg, Assignment& out)
 }
 
 // Answers what the options allow; everything else is refused and the row skipped.
-class SetPrompt : public StderrPrompt {
+// Every message and refusal is kept against the row being written, so that no row
+// the writer spoke about counts as written.
+class SetPrompt : public StderrPrompt, public WriterView {
 public:
     SetPrompt(bool yesAll, bool readOnly) : yesAll_(yesAll), readOnly_(readOnly) {}
+
+    void ScrollToRow(int index) override { current_ = index; }
+    // The row the writer reported on (a failure, a warning or a refusal).
+    bool spokeAbout(int index) const { return spoken_.count(index) != 0; }
+
+    void ShowMessage(const QString& title, const QString& text, PromptIcon icon) override
+    {
+        StderrPrompt::ShowMessage(title, text, icon);
+        spoken_.insert(current_);
+    }
 
     Answer Ask(Question& q) override
     {
@@ -88,33 +103,39 @@ public:
             return Answer::Yes;
         }
         PrintErr(q.title + QStringLiteral(": ") + q.text + QStringLiteral("\n→ 応答がないため、このファイルは書き込みません。"));
+        spoken_.insert(current_);
         return Answer::Abort;
     }
 
 private:
     bool yesAll_;
     bool readOnly_;
+    int current_ = -1;
+    std::set<int> spoken_;
 };
 
 bool isWave(const ListRow& row) { return LowerExtension(row.path()) == QLatin1String(".wav"); }
 
+enum class EditResult { Applied, Same, NotApplicable, Refused };
+
 // One edit, as an edit box applies it to a row (the rules of the field editing).
-void applyEdit(ListRow& row, int block, int field, const QString& value, PrimarySide side, const GenreTable& genres)
+EditResult applyEdit(ListRow& row, int block, int field, const QString& value, PrimarySide side,
+                     const GenreTable& genres)
 {
     const bool v2Block = block == v2Base(side);
     const QString kind = row.sub[std::size_t(v2Base(side) + FieldTagKind)];
     if (!v2Block && isWave(row))
-        return;
+        return EditResult::NotApplicable;
     if (v2Block && kind == QLatin1String("riff") &&
         (field == FieldTrack || field == ColComposer || field == ColLyricist || field == ColDiscSet || field == ColUrl))
-        return; // RIFF INFO has no such entries
+        return EditResult::NotApplicable; // RIFF INFO has no such entries
     QString text = value;
     if (field == ColPicture) {
         if (isWave(row) || kind == QLatin1String("riff") || text.isEmpty())
-            return;
+            return EditResult::NotApplicable;
         if (text == kPictureDelete) {
             if (row.sub[ColPicture] != kPicturePresent)
-                return; // nothing to remove
+                return EditResult::Same; // nothing to remove
             row.sub[ColPictureDescription].clear();
         } else if (text != kPictureInfo) {
             text = QFileInfo(text).absoluteFilePath();
@@ -122,13 +143,45 @@ void applyEdit(ListRow& row, int block, int field, const QString& value, Primary
     }
     const int base = field >= kBlockFieldCount ? 0 : block;
     if (GetRowField(row, base, field) == text)
-        return;
+        return EditResult::Same;
     SetRowField(row, base, field, text, side, &genres);
     if (GetRowField(row, base, field) != text)
-        return; // refused (an ID3v1 genre that is not in the list)
+        return EditResult::Refused; // an ID3v1 genre that is not in the list
     QString& mask = row.sub[std::size_t(block + FieldChanged)];
     mask = MarkFieldChanged(mask, field);
+    return EditResult::Applied;
 }
+
+// The picture file must be there to be read before anything is written.
+bool checkPictureFile(const QString& value)
+{
+    if (value.isEmpty() || value == kPictureDelete || value == kPictureInfo)
+        return true;
+    FileReader file;
+    if (file.open(value))
+        return true;
+    PrintErr(QStringLiteral("picture=") + value + QStringLiteral(": ") + systemErrorText(file.error()));
+    return false;
+}
+
+QString columnName(int column) { return QString::fromLatin1(columnNames()[std::size_t(column)].data()); }
+
+// One line per field written: "path<TAB>column<TAB>old<TAB>new".
+void printWritten(const ListRow& before, const ListRow& after, int block, unsigned mask)
+{
+    std::string out;
+    for (int field = 0; field < kSubItemCount; ++field) {
+        if (field == FieldChanged || field == FieldTagKind || !(mask & ChangeBit(field)))
+            continue;
+        const int column = field < kBlockFieldCount ? block + field : field;
+        if (field >= kBlockFieldCount && field < ColComposer)
+            continue;
+        out += TsvEscape(after.path()) + '\t' + columnName(column).toStdString() + '\t' +
+               TsvEscape(before.sub[std::size_t(column)]) + '\t' + TsvEscape(after.sub[std::size_t(column)]) + '\n';
+    }
+    WriteStdout(out);
+}
+
 
 } // namespace
 
@@ -143,6 +196,10 @@ const char* SetUsage()
 
 int RunSet(const QStringList& args)
 {
+    if (WantsHelp(args)) {
+        std::fputs(SetUsage(), stdout);
+        return kExitOk;
+    }
     WriteWhich which = WriteWhich::Both;
     bool stamp = false;
     bool yesAll = false;
@@ -190,6 +247,12 @@ int RunSet(const QStringList& args)
         std::fputs(SetUsage(), stderr);
         return kExitUsage;
     }
+    bool picturesOk = true;
+    for (const Assignment& e : edits)
+        if (e.field == ColPicture && !checkPictureFile(e.value))
+            picturesOk = false;
+    if (!picturesOk)
+        return kExitFailure; // nothing is written when the picture cannot be read
 
     CliSettings cs;
     TagOptions options;
@@ -202,35 +265,85 @@ int RunSet(const QStringList& args)
     RowStore store;
     SetPrompt prompt(yesAll, readOnly);
     WmaErrorGate gate(prompt);
-    GatherAndLoad(paths, cs, options, genres, gate, store);
+    const GatherOutcome gathered = GatherAndLoad(paths, cs, options, genres, gate, store);
+    if (!gathered.complete)
+        status = kExitFailure;
     const PrimarySide side = store.side();
+    const int v1b = v1Base(side);
+    const int v2b = v2Base(side);
+
+    // Per row: what could not be set, and whether anything asked for applies at all.
+    std::vector<QStringList> notSet(std::size_t(store.count()));
+    std::vector<bool> anyApplies(std::size_t(store.count()), false);
+    std::vector<unsigned> pending1(std::size_t(store.count()), 0), pending2(std::size_t(store.count()), 0);
+    std::vector<ListRow> before;
+    before.reserve(std::size_t(store.count()));
     for (int i = 0; i < store.count(); ++i) {
         ListRow& row = store.row(i);
+        before.push_back(row);
+        if (gathered.unreadable[std::size_t(i)])
+            continue; // already named with its reason; nothing to edit
+        bool wavV1Said = false;
+        auto edit = [&](int block, const Assignment& e) {
+            const EditResult r = applyEdit(row, block, e.field, e.value, side, genres);
+            if (r != EditResult::NotApplicable)
+                anyApplies[std::size_t(i)] = true;
+            // A file named ".wav" keeps the ID3v1 block it carries; say so when there is one.
+            if (r == EditResult::NotApplicable && block == v1b && isWave(row) &&
+                !row.sub[std::size_t(v1b + FieldTagKind)].isEmpty() && !wavV1Said) {
+                notSet[std::size_t(i)] << QStringLiteral("拡張子が .wav のため、ID3v1 は書き込みませんでした");
+                wavV1Said = true;
+            }
+            if (r == EditResult::Refused && e.field == FieldGenre)
+                notSet[std::size_t(i)] << QStringLiteral("ID3v1 のジャンル一覧に「%1」がないため、ID3v1 のジャンルは書き込みませんでした")
+                                              .arg(e.value);
+        };
         for (const Assignment& e : edits) {
             const bool fixed = e.field >= kBlockFieldCount;
             if (e.onlyBlock >= 0) {
-                applyEdit(row, e.onlyBlock, e.field, e.value, side, genres);
+                edit(e.onlyBlock, e);
                 continue;
             }
             if (which != WriteWhich::V1)
-                applyEdit(row, v2Base(side), e.field, e.value, side, genres);
+                edit(v2b, e);
             if (which != WriteWhich::V2 && !fixed)
-                applyEdit(row, v1Base(side), e.field, e.value, side, genres);
+                edit(v1b, e);
         }
+        pending1[std::size_t(i)] = row.sub[std::size_t(v1b + FieldChanged)].toUInt();
+        pending2[std::size_t(i)] = row.sub[std::size_t(v2b + FieldChanged)].toUInt();
     }
 
     WriterContext context(options, &genres, prompt);
     context.wmaGate = &gate;
+    context.view = &prompt;
     const WriteSummary summary = WriteButtonClick(store, which, context);
 
-    // Rows whose chosen side still has changes were not written.
     for (int i = 0; i < store.count(); ++i) {
         const ListRow& row = store.row(i);
-        const bool v1Left = which != WriteWhich::V2 && row.sub[std::size_t(v1Base(side) + FieldChanged)] != QLatin1String("0");
-        const bool v2Left = which != WriteWhich::V1 && row.sub[std::size_t(v2Base(side) + FieldChanged)] != QLatin1String("0");
+        if (gathered.unreadable[std::size_t(i)])
+            continue;
+        // What was written: the pending changes of each side whose mask is now clear.
+        if (pending2[std::size_t(i)] && row.sub[std::size_t(v2b + FieldChanged)] == QLatin1String("0"))
+            printWritten(before[std::size_t(i)], row, v2b, pending2[std::size_t(i)]);
+        if (pending1[std::size_t(i)] && row.sub[std::size_t(v1b + FieldChanged)] == QLatin1String("0"))
+            printWritten(before[std::size_t(i)], row, v1b, pending1[std::size_t(i)] & 0xFE00u); // block fields only
+        // Rows whose chosen side still has changes were not written.
+        const bool v1Left = which != WriteWhich::V2 && row.sub[std::size_t(v1b + FieldChanged)] != QLatin1String("0");
+        const bool v2Left = which != WriteWhich::V1 && row.sub[std::size_t(v2b + FieldChanged)] != QLatin1String("0");
         if (v1Left || v2Left) {
-            PrintErr(row.path() + QStringLiteral(": 書き込みませんでした (") +
-                     row.sub[std::size_t(v2Base(side) + FieldTagKind)] + QLatin1Char(')'));
+            PrintErr(row.path() + QStringLiteral(": 書き込みませんでした (") + row.sub[std::size_t(v2b + FieldTagKind)] +
+                     QLatin1Char(')'));
+            status = kExitFailure;
+        } else if (prompt.spokeAbout(i)) {
+            // The writer reported a failure or refused the file, whatever the masks say.
+            PrintErr(row.path() + QStringLiteral(": 書き込みませんでした"));
+            status = kExitFailure;
+        } else if (!anyApplies[std::size_t(i)] && notSet[std::size_t(i)].isEmpty()) {
+            PrintErr(row.path() + QStringLiteral(": このファイルには指定の項目を書き込めません"));
+            status = kExitFailure;
+        }
+        for (const QString& reason : notSet[std::size_t(i)]) {
+            PrintErr(row.path() + QStringLiteral(": ") + reason);
             status = kExitFailure;
         }
     }

@@ -9,7 +9,7 @@
 
 namespace {
 
-void usage()
+void usage(std::FILE* to)
 {
     std::fputs("使い方: quillory-cli COMMAND [OPTIONS] PATH...\n"
                "\n"
@@ -18,10 +18,10 @@ void usage()
                "  set    タグの項目を設定してファイルに書き出します\n"
                "  demo   デモ用のフォルダを作成します\n"
                "\n",
-               stderr);
-    std::fputs(quillory::cli::ListUsage(), stderr);
-    std::fputs(quillory::cli::SetUsage(), stderr);
-    std::fputs(quillory::cli::DemoUsage(), stderr);
+               to);
+    std::fputs(quillory::cli::ListUsage(), to);
+    std::fputs(quillory::cli::SetUsage(), to);
+    std::fputs(quillory::cli::DemoUsage(), to);
 }
 
 } // namespace
@@ -32,9 +32,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
     QCoreApplication::setOrganizationName(QStringLiteral("Morva"));
-    QStringList args = QCoreApplication::arguments().mid(1);
+    // Not QCoreApplication::arguments(): a file name that is not UTF-8 must keep its bytes.
+    QStringList args = quillory::cli::CliArguments(argc, argv);
     if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
-        usage();
+        usage(args.isEmpty() ? stderr : stdout);
         return args.isEmpty() ? quillory::cli::kExitUsage : quillory::cli::kExitOk;
     }
     QString command = args.takeFirst();
@@ -44,6 +45,6 @@ int main(int argc, char** argv)
         return quillory::cli::RunSet(args);
     if (command == QLatin1String("demo"))
         return quillory::cli::RunDemo(args);
-    usage();
+    usage(stderr);
     return quillory::cli::kExitUsage;
 }

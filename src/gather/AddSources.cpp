@@ -2,6 +2,7 @@
 
 #include "gather/Gather.h"
 #include "gather/Playlist.h"
+#include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -62,6 +63,33 @@ QStringList LocalPathsFromMimeData(const QMimeData& data)
         return LocalPathsFromUrls(urls);
     }
     return {};
+}
+
+QString SkippedReasonText(const SkippedPath& skipped)
+{
+    switch (skipped.reason) {
+    case SkippedPath::Reason::NotUtf8: return QStringLiteral("名前が UTF-8 ではないため読めません");
+    case SkippedPath::Reason::Unreadable: return systemErrorText(skipped.error);
+    }
+    return {};
+}
+
+QString SkippedPathsMessage(const std::vector<SkippedPath>& skipped)
+{
+    if (skipped.empty())
+        return {};
+    int notUtf8 = 0;
+    int unreadable = 0;
+    for (const SkippedPath& s : skipped)
+        ++(s.reason == SkippedPath::Reason::NotUtf8 ? notUtf8 : unreadable);
+    QStringList reasons;
+    if (notUtf8)
+        reasons << QStringLiteral("名前が UTF-8 ではないもの %1 個").arg(notUtf8);
+    if (unreadable)
+        reasons << QStringLiteral("開けないフォルダ %1 個").arg(unreadable);
+    return QStringLiteral("%1 個のファイル・フォルダを読めませんでした（%2）")
+        .arg(skipped.size())
+        .arg(reasons.join(QStringLiteral("、")));
 }
 
 bool PasteableFileList(const QStringList& paths, const QStringList& extensions)

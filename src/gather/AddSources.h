@@ -6,10 +6,13 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <vector>
 
 class QMimeData;
 
 namespace quillory {
+
+struct SkippedPath;
 
 inline const QString kAddFilesTitle = QStringLiteral("ファイルの追加");
 inline const QString kGatherMessage = QStringLiteral("ファイルからタグ情報を読み込んでいます。");
@@ -35,6 +38,12 @@ QString FileDialogStartFolder(const QString& lastAddedFile, const QString& lastS
 // "text/uri-list" entries, or the files of "x-special/gnome-copied-files".
 QStringList LocalPathsFromMimeData(const QMimeData& data);
 QStringList LocalPathsFromUrls(const QList<QUrl>& urls);
+
+// Why a path was skipped, for "path: reason" lines.
+QString SkippedReasonText(const SkippedPath& skipped);
+// One line for the window after gathering: how many files and folders could not be
+// taken, and why (counted by reason). "" when none.
+QString SkippedPathsMessage(const std::vector<SkippedPath>& skipped);
 
 // The clipboard can be pasted: its first file exists and is of an accepted kind.
 bool PasteableFileList(const QStringList& paths, const QStringList& extensions);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <set>
 #include <sys/stat.h>
@@ -97,7 +98,16 @@ void sortEntries(std::vector<DirEntry>& v)
 struct Listing {
     std::vector<DirEntry> files; // every entry that is not a folder
     std::vector<DirEntry> folders;
+    struct Raw {
+        QByteArray bytes;
+        QString shown; // with replacement characters, for the extension
+        bool folder = false;
+        bool regular = false;
+        bool operator<(const Raw& o) const { return bytes < o.bytes; }
+    };
+    std::vector<Raw> undecodable; // entries whose names are not valid UTF-8
     bool readable = false;
+    int error = 0;
     std::pair<dev_t, ino_t> id{};
 };
 
@@ -108,8 +118,10 @@ Listing listFolder(const QString& folder)
     Listing l;
     const QByteArray native = QFile::encodeName(folder);
     DIR* dir = ::opendir(native.constData());
-    if (!dir)
+    if (!dir) {
+        l.error = errno;
         return l;
+    }
     struct stat self{};
     if (::fstat(::dirfd(dir), &self) == 0)
         l.id = {self.st_dev, self.st_ino};
@@ -122,9 +134,9 @@ Listing listFolder(const QString& folder)
         QString name = QFile::decodeName(rawName);
         // A name that does not survive the trip through the locale's encoding could
         // never be opened again by the path the row would carry.
-        if (std::any_of(rawName.begin(), rawName.end(), [](char c) { return std::uint8_t(c) >= 0x80; }) &&
-            QFile::encodeName(name) != rawName)
-            continue;
+        const bool undecodable =
+            std::any_of(rawName.begin(), rawName.end(), [](char c) { return std::uint8_t(c) >= 0x80; }) &&
+            QFile::encodeName(name) != rawName;
         bool isDir = false, isRegular = false;
         unsigned char type = e->d_type;
         if (type == DT_DIR) {
@@ -138,12 +150,17 @@ Listing listFolder(const QString& folder)
                 isRegular = S_ISREG(st.st_mode);
             }
         }
+        if (undecodable) {
+            l.undecodable.push_back({rawName, name, isDir, isRegular});
+            continue;
+        }
         DirEntry entry{name, upperKey(name), isRegular};
         (isDir ? l.folders : l.files).push_back(std::move(entry));
     }
     ::closedir(dir);
     sortEntries(l.files);
     sortEntries(l.folders);
+    std::sort(l.undecodable.begin(), l.undecodable.end());
     return l;
 }
 
@@ -161,11 +178,19 @@ public:
         if (progress_)
             progress_->PumpEvents();
         Listing l = listFolder(folder);
-        if (!l.readable)
-            return true; // unreadable folders are skipped silently
+        if (!l.readable) {
+            skip(QFile::encodeName(folder), SkippedPath::Reason::Unreadable, l.error);
+            return true;
+        }
         // Links may lead back into the tree; each folder is walked once.
         if (!visited_.insert(l.id).second)
             return true;
+        const QByteArray native = QFile::encodeName(folder);
+        // Only what the walk would have taken: folders it would enter, files it would add.
+        for (const auto& raw : l.undecodable)
+            if (raw.folder ? !isHiddenName(raw.shown) : raw.regular && acceptedExtension(raw.shown, options_.extensions))
+                skip(native.endsWith('/') ? native + raw.bytes : native + '/' + raw.bytes, SkippedPath::Reason::NotUtf8,
+                     0);
 
         for (const DirEntry& f : l.files) {
             if (cancelled(progress_))
@@ -201,6 +226,13 @@ public:
     }
 
 private:
+    // Both passes meet the same entries; the appending one reports them.
+    void skip(QByteArray path, SkippedPath::Reason reason, int error)
+    {
+        if (mode_ == WalkMode::Append && options_.skipped)
+            options_.skipped->push_back(SkippedPath{std::move(path), reason, error});
+    }
+
     WalkMode mode_;
     int& counter_;
     RowStore& store_;

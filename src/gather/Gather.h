@@ -7,10 +7,22 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace quillory {
 
 class UserPrompt;
+
+// A file or folder the gathering could not take, and why.
+struct SkippedPath {
+    enum class Reason {
+        NotUtf8,    // its name is not valid UTF-8: no row could carry its path
+        Unreadable, // the folder could not be listed (error holds errno)
+    };
+    QByteArray nativePath; // the path as the system names it
+    Reason reason = Reason::Unreadable;
+    int error = 0;
+};
 
 // The accepted kinds: ".mp3", ".rmp", ".wav" and ".wma" (our WMA editor is always there).
 QStringList AcceptedExtensions();
@@ -24,6 +36,8 @@ struct GatherOptions {
     // Music folder of the portable player (playlists there are UTF-8); unset = look
     // it up with PlayerMusicFolder() when a playlist is read.
     std::optional<QString> playerMusicFolder;
+    // Receives every file or folder skipped because it could not be taken (set = on).
+    std::vector<SkippedPath>* skipped = nullptr;
 };
 
 // Appends one placeholder row per accepted file named by pathText (paths separated
@@ -46,8 +60,9 @@ enum class WalkMode { Count, Append };
 // then its subfolders, each completely; entries in name order (case ignored first,
 // as Windows file systems list them). Folders whose names begin with "." are not
 // entered; files whose names begin with "." are hidden and their rows ghosted.
-// counter grows by one for every file entry of any kind. Returns false when the walk
-// was cancelled.
+// counter grows by one for every file entry of any kind. In append mode, folders
+// that cannot be listed and entries whose names are not UTF-8 go to
+// options.skipped. Returns false when the walk was cancelled.
 bool AddFolderTree(const QString& folder, int& counter, WalkMode mode, RowStore& store,
                    const GatherOptions& options, UserPrompt* progress);
 

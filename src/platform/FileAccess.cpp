@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +21,68 @@ QString systemErrorText(int errnum)
     // GNU strerror_r returns the message pointer.
     const char* msg = strerror_r(errnum, buf, sizeof buf);
     return QString::fromLocal8Bit(msg);
+}
+
+namespace {
+
+// Length of the valid UTF-8 sequence at p (shortest form, no surrogates, at most
+// U+10FFFF), or 0.
+int utf8SequenceAt(const unsigned char* p, std::size_t left)
+{
+    const unsigned c = p[0];
+    int n = 0;
+    unsigned min = 0, cp = 0;
+    if (c < 0x80)
+        return 1;
+    if ((c & 0xE0) == 0xC0) {
+        n = 2, min = 0x80, cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 3, min = 0x800, cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 4, min = 0x10000, cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (left < std::size_t(n))
+        return 0;
+    for (int i = 1; i < n; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+bool isShiftJisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool isShiftJisTrail(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+
+} // namespace
+
+QString DisplayNativePath(const QByteArray& path)
+{
+    QByteArray out;
+    const auto* p = reinterpret_cast<const unsigned char*>(path.constData());
+    const std::size_t size = std::size_t(path.size());
+    for (std::size_t i = 0; i < size;) {
+        const int n = utf8SequenceAt(p + i, size - i);
+        if (n == 0 || p[i] < 0x20 || p[i] == 0x7F) {
+            // A Shift-JIS lead byte takes its trail byte with it, even an ASCII one,
+            // so that one character shows as one escaped pair.
+            const bool pair = n == 0 && i + 1 < size && isShiftJisLead(p[i]) && isShiftJisTrail(p[i + 1]);
+            for (std::size_t k = 0; k < (pair ? 2u : 1u); ++k) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\x%02x", unsigned(p[i + k]));
+                out.append(buf);
+            }
+            i += pair ? 2 : 1;
+        } else {
+            out.append(reinterpret_cast<const char*>(p + i), n);
+            i += std::size_t(n);
+        }
+    }
+    return QString::fromUtf8(out);
 }
 
 bool FileReader::open(const QString& path)

@@ -52,5 +52,8 @@ private:
 QByteArray nativePath(const QString& path);
 // "path: error text" in the user's language, the way failures are shown.
 QString systemErrorText(int errnum);
+// A path as the system names it, for showing: valid UTF-8 as it reads, every other
+// byte and every control character as "\xHH" (a Shift-JIS name shows as "\x83\x65").
+QString DisplayNativePath(const QByteArray& path);
 
 } // namespace quillory

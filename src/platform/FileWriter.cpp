@@ -5,11 +5,16 @@
 #include <QByteArray>
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,6 +117,145 @@ void splitPath(const QByteArray& path, QByteArray& dir, QByteArray& name)
     }
 }
 
+// ---- temporary files that outlive an interrupted write ----------------------------
+//
+// A rewrite builds ".NAME.quillory-PID-XXXXXX" beside the file. While it exists its
+// path is registered here; SIGINT, SIGTERM and SIGHUP (when they would end the
+// process) first unlink every registered path, then end the process as the signal
+// would have. A kill that cannot be caught leaves the file behind; the pid in its
+// name lets the next write of the same file see that its writer is gone.
+
+constexpr int kTempSlots = 8; // writes that may be under way at once (one per thread)
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+struct TempSlot {
+    std::atomic<int> state{0}; // 0 free, 1 being filled, 2 armed
+    char path[PATH_MAX];
+};
+TempSlot g_tempSlots[kTempSlots];
+
+extern "C" void unlinkTempsAndDie(int sig)
+{
+    const int savedErrno = errno;
+    for (TempSlot& slot : g_tempSlots)
+        if (slot.state.load() == 2)
+            ::unlink(slot.path); // async-signal-safe, as is everything here
+    // The handler is only installed over the default action: restore it and let the
+    // signal end the process once this handler returns.
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(sig, &dfl, nullptr);
+    ::raise(sig);
+    errno = savedErrno;
+}
+
+// Takes over the signals that would end the process silently. A signal the program
+// ignores or handles itself is left alone: the write then runs to its end.
+void installCleanupHandlers()
+{
+    for (int sig : kCleanupSignals) {
+        struct sigaction current{};
+        if (::sigaction(sig, nullptr, &current) != 0)
+            continue;
+        if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction ours{};
+        ours.sa_handler = unlinkTempsAndDie;
+        sigemptyset(&ours.sa_mask);
+        for (int other : kCleanupSignals)
+            sigaddset(&ours.sa_mask, other);
+        ::sigaction(sig, &ours, nullptr);
+    }
+}
+
+// Holds the cleanup signals on this thread for a short step, so that a temporary
+// file is never created or renamed without being registered.
+class SignalHold {
+public:
+    SignalHold()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : kCleanupSignals)
+            sigaddset(&set, sig);
+        ::pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~SignalHold() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    SignalHold(const SignalHold&) = delete;
+    SignalHold& operator=(const SignalHold&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+// Registers a temporary path for the signal handler; -1 when every slot is taken
+// (the file is then only found again by the next write).
+int registerTemp(const QByteArray& path)
+{
+    if (path.size() >= PATH_MAX)
+        return -1;
+    for (int i = 0; i < kTempSlots; ++i) {
+        int expected = 0;
+        if (g_tempSlots[i].state.compare_exchange_strong(expected, 1)) {
+            std::memcpy(g_tempSlots[i].path, path.constData(), std::size_t(path.size()) + 1);
+            g_tempSlots[i].state.store(2);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void unregisterTemp(int slot)
+{
+    if (slot >= 0)
+        g_tempSlots[slot].state.store(0);
+}
+
+QByteArray tempPrefix(const QByteArray& name) { return "." + name + ".quillory-"; }
+
+// The pid in "PREFIX" + "PID-XXXXXX", or 0 when the name is not of that form.
+pid_t tempWriterPid(const QByteArray& entry, const QByteArray& prefix)
+{
+    if (!entry.startsWith(prefix))
+        return 0;
+    const QByteArray rest = entry.mid(prefix.size());
+    const qsizetype dash = rest.indexOf('-');
+    if (dash <= 0 || rest.size() - dash - 1 != 6)
+        return 0;
+    for (qsizetype i = 0; i < dash; ++i)
+        if (rest[i] < '0' || rest[i] > '9')
+            return 0;
+    bool ok = false;
+    const long pid = rest.left(dash).toLong(&ok);
+    return ok && pid > 0 && pid <= INT_MAX ? pid_t(pid) : 0;
+}
+
+// Removes the temporary files of earlier writes of this file whose writer no longer
+// runs. Only names of our own pattern, only regular files, never one of a live process.
+void removeStaleTemps(const QByteArray& dir, const QByteArray& name, FileOps& ops)
+{
+    DIR* d = ::opendir(dir.constData());
+    if (!d)
+        return;
+    const QByteArray prefix = tempPrefix(name);
+    QList<QByteArray> stale;
+    while (const dirent* e = ::readdir(d)) {
+        const QByteArray entry(e->d_name);
+        const pid_t pid = tempWriterPid(entry, prefix);
+        if (pid == 0 || pid == ::getpid())
+            continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat st{};
+        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            stale << entry;
+    }
+    ::closedir(d);
+    for (const QByteArray& entry : stale)
+        ops.unlink((dir + "/" + entry).constData());
+}
+
 WriteStatus failed(int error, WriteWay way)
 {
     WriteStatus s;
@@ -195,10 +339,22 @@ WriteStatus rewriteWhole(const QByteArray& path, const FilePlan& plan, const Fil
             return failed(errnoOr(EIO), WriteWay::Rewrite);
     }
 
-    QByteArray tmpl = dir + "/." + name + ".quillory-XXXXXX";
-    Fd out(ops, ops.mkstemp(tmpl.data()));
-    if (out.fd < 0)
-        return failed(errnoOr(EIO), WriteWay::Rewrite);
+    removeStaleTemps(dir, name, ops);
+    installCleanupHandlers();
+    QByteArray tmpl = dir + "/" + tempPrefix(name) + QByteArray::number(qint64(::getpid())) + "-XXXXXX";
+    Fd out(ops);
+    int slot = -1;
+    {
+        SignalHold hold;
+        out.fd = ops.mkstemp(tmpl.data());
+        if (out.fd < 0)
+            return failed(errnoOr(EIO), WriteWay::Rewrite);
+        slot = registerTemp(tmpl);
+    }
+    struct Unregister {
+        int slot;
+        ~Unregister() { unregisterTemp(slot); }
+    } unregister{slot};
 
     int error = 0;
     auto abandon = [&](int err) {
@@ -247,10 +403,16 @@ WriteStatus rewriteWhole(const QByteArray& path, const FilePlan& plan, const Fil
         return failed(errnoOr(EIO), WriteWay::Rewrite);
     }
     src.reset();
-    if (ops.rename(tmpl.constData(), path.constData()) != 0) {
-        error = errnoOr(EIO);
-        ops.unlink(tmpl.constData());
-        return failed(error, WriteWay::Rewrite);
+    {
+        // A signal held here ends the process after the rename, with the file whole.
+        SignalHold hold;
+        if (ops.rename(tmpl.constData(), path.constData()) != 0) {
+            error = errnoOr(EIO);
+            ops.unlink(tmpl.constData());
+            return failed(error, WriteWay::Rewrite);
+        }
+        unregisterTemp(slot);
+        unregister.slot = -1;
     }
     // The new file was flushed before the rename, so after a crash the name holds either
     // the old or the new contents, never a part; the folder itself is not flushed.

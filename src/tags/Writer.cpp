@@ -160,6 +160,15 @@ Access checkAccess(RowJob& job, bool& lifted)
         return Access::Failed;
     }
     job.originalMode = job.stamp.mode;
+    // A file that cannot be read cannot be written either, whatever its write bit
+    // says; its true reason comes before any read-only question.
+    const int readable = job.ops.open(nativePath(job.path).constData(), O_RDONLY | O_CLOEXEC);
+    if (readable < 0) {
+        error = errno;
+        job.showError(job.path, error);
+        return Access::Failed;
+    }
+    job.ops.close(readable);
     if (IsReadOnly(job.stamp)) {
         WriterContext& ctx = job.ctx;
         bool lift = false;

@@ -1,11 +1,13 @@
 #include "gather/AddSources.h"
 #include "gather/Gather.h"
+#include "platform/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cerrno>
 
 using namespace quillory;
 
@@ -60,4 +62,19 @@ TEST(AddSources, PasteNeedsAnExistingAcceptedFirstFile)
     EXPECT_FALSE(PasteableFileList({txt, mp3}, AcceptedExtensions()));
     EXPECT_FALSE(PasteableFileList({dir.filePath(QStringLiteral("gone.mp3"))}, AcceptedExtensions()));
     EXPECT_FALSE(PasteableFileList({}, AcceptedExtensions()));
+}
+
+TEST(AddSources, SkippedPathsAreCountedByReasonInOneLine)
+{
+    EXPECT_EQ(SkippedPathsMessage({}), QString());
+    const std::vector<SkippedPath> skipped = {
+        {QByteArray("/m/\x83\x65.mp3"), SkippedPath::Reason::NotUtf8, 0},
+        {QByteArray("/m/shut"), SkippedPath::Reason::Unreadable, EACCES},
+        {QByteArray("/m/\x83\x65\x83\x58"), SkippedPath::Reason::NotUtf8, 0},
+    };
+    EXPECT_EQ(SkippedPathsMessage(skipped).toStdString(),
+              "3 個のファイル・フォルダを読めませんでした（名前が UTF-8 ではないもの 2 個、開けないフォルダ 1 個）");
+    EXPECT_EQ(SkippedPathsMessage({skipped[1]}).toStdString(),
+              "1 個のファイル・フォルダを読めませんでした（開けないフォルダ 1 個）");
+    EXPECT_EQ(SkippedReasonText(skipped[1]), systemErrorText(EACCES));
 }

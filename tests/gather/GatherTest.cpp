@@ -9,8 +9,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "support/Unprivileged.h"
 
 using namespace quillory;
 
@@ -366,16 +370,81 @@ TEST_F(GatherTest, OnlyRegularFilesBecomeRows)
     EXPECT_FALSE(IsAcceptedFile(path(QStringLiteral("pipe.mp3")), options.extensions));
 }
 
-TEST_F(GatherTest, UnreadableFoldersAreSkippedSilently)
+// "path|reason|errno" per skipped entry, one a line.
+QByteArray describe(const std::vector<SkippedPath>& skipped, const QString& root)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder";
+    QByteArray out;
+    const QByteArray prefix = QFile::encodeName(root) + '/';
+    for (const SkippedPath& s : skipped) {
+        QByteArray p = s.nativePath.startsWith(prefix) ? s.nativePath.mid(prefix.size()) : s.nativePath;
+        out += p + '|' + (s.reason == SkippedPath::Reason::NotUtf8 ? "utf8" : "unreadable") + '|' +
+               QByteArray::number(s.error) + '\n';
+    }
+    return out;
+}
+
+TEST_F(GatherTest, UnreadableFoldersAreSkippedAndNamedWithTheirError)
+{
     touch(QStringLiteral("open/a.mp3"));
     touch(QStringLiteral("shut/b.mp3"));
     ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("shut"))).constData(), 0), 0);
-    gatherFolders({root()});
+    const QByteArray seen = test::RunUnprivileged(root(), [&] {
+        std::vector<SkippedPath> skipped;
+        options.skipped = &skipped;
+        gatherFolders({root()});
+        return QByteArray(joined(rows()).c_str()) + '\n' + describe(skipped, root());
+    });
     ::chmod(QFile::encodeName(path(QStringLiteral("shut"))).constData(), 0700);
-    EXPECT_EQ(joined(rows()), joined(QStringList{QStringLiteral("open/a.mp3")}));
+    EXPECT_EQ(seen.toStdString(), joined(QStringList{QStringLiteral("open/a.mp3")}) + "\nshut|unreadable|" +
+                                      std::to_string(EACCES) + "\n");
+}
+
+TEST_F(GatherTest, NamesThatAreNotUtf8AreSkippedAndListed)
+{
+    // Shift-JIS names as archives made on Windows unpack them: "テ.mp3", "テスト/".
+    const QByteArray base = QFile::encodeName(root()) + '/';
+    auto makeFile = [&](const QByteArray& rel) {
+        const int fd = ::open((base + rel).constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0) << rel.constData();
+        ::close(fd);
+    };
+    auto makeDir = [&](const QByteArray& rel) { ASSERT_EQ(::mkdir((base + rel).constData(), 0755), 0); };
+    makeFile("ok.mp3");
+    makeFile("\x83\x65.mp3");
+    makeFile("\x83\x65.txt");          // would not be taken anyway
+    makeDir("\x83\x65\x83\x58\x83\x67"); // its whole subtree cannot be named
+    makeFile("\x83\x65\x83\x58\x83\x67/inner.mp3");
+    makeDir(".\x83\x65");              // hidden folders are not entered anyway
+    makeFile(".\x83\x65/x.mp3");
+    makeDir("sub");
+    makeFile("sub/\x93\xfa.wav");
+
+    for (const bool withList : {false, true}) {
+        SCOPED_TRACE(withList);
+        store.clear();
+        std::vector<SkippedPath> skipped;
+        options.skipped = withList ? &skipped : nullptr;
+        gatherFolders({root()});
+        EXPECT_EQ(joined(rows()), joined(QStringList{QStringLiteral("ok.mp3")}));
+        EXPECT_EQ(describe(skipped, root()).toStdString(),
+                  withList ? std::string("\x83\x65.mp3|utf8|0\n"
+                                         "\x83\x65\x83\x58\x83\x67|utf8|0\n"
+                                         "sub/\x93\xfa.wav|utf8|0\n")
+                           : std::string());
+    }
+    // The count pass and the append pass meet the same names; each is listed once.
+    std::vector<SkippedPath> once;
+    options.skipped = &once;
+    store.clear();
+    gatherText({root(), path(QStringLiteral("ok.mp3"))});
+    EXPECT_EQ(once.size(), 3u);
+
+    // Qt cannot name these entries to remove them with the folder.
+    for (const char* rel : {"\x83\x65.mp3", "\x83\x65.txt", "\x83\x65\x83\x58\x83\x67/inner.mp3", ".\x83\x65/x.mp3",
+                            "sub/\x93\xfa.wav"})
+        ::unlink((base + rel).constData());
+    for (const char* rel : {"\x83\x65\x83\x58\x83\x67", ".\x83\x65"})
+        ::rmdir((base + rel).constData());
 }
 
 TEST_F(GatherTest, DeepTreesStopAtTheDepthLimit)

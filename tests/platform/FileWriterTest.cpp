@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace quillory {
@@ -276,6 +278,128 @@ TEST_F(FileWriterTest, ReadOnlyIsTheOwnerWriteBit)
     int error = 0;
     ASSERT_TRUE(SetFileMode(path, 0644, &error));
     EXPECT_FALSE(IsReadOnly(stampOf(path)));
+}
+
+} // namespace
+} // namespace quillory
+
+namespace quillory {
+namespace {
+
+// Copies the first piece, then tells the parent (one byte on a pipe) and waits to be
+// killed: a write caught in the middle.
+class StallingOps : public FileOps {
+public:
+    explicit StallingOps(int notifyFd) : notifyFd_(notifyFd) {}
+    ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset) override
+    {
+        const ssize_t w = FileOps::pwrite(fd, buffer, count, offset);
+        if (++calls_ == 2) {
+            const char c = 'w';
+            (void)!::write(notifyFd_, &c, 1);
+            for (;;)
+                ::pause();
+        }
+        return w;
+    }
+
+private:
+    int notifyFd_;
+    int calls_ = 0;
+};
+
+class InterruptedWriteTest : public FileWriterTest {
+protected:
+    FilePlan plan() const
+    {
+        return {Piece::memory(Bytes(20, 0xCC)), Piece::source(10, 2000), Piece::source(2010, 2990)};
+    }
+    Bytes planned() const
+    {
+        Bytes want(20, 0xCC);
+        want.insert(want.end(), original.begin() + 10, original.end());
+        return want;
+    }
+    QStringList temps() const
+    {
+        QStringList out;
+        for (const QString& e : entriesOf(folder()))
+            if (e != QLatin1String("song.mp3"))
+                out << e;
+        return out;
+    }
+
+    // Starts a child that rewrites the file and stalls half-way, sends it sig, and
+    // returns its wait status.
+    int interruptChild(int sig, pid_t* childPid = nullptr)
+    {
+        int fds[2];
+        EXPECT_EQ(::pipe(fds), 0);
+        const FileStamp before = stampOf(path);
+        const FilePlan p = plan();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(fds[0]);
+            // As a program started from a terminal (a test runner may ignore SIGINT).
+            for (int s : {SIGINT, SIGTERM, SIGHUP})
+                ::signal(s, SIG_DFL);
+            StallingOps ops(fds[1]);
+            CommitFilePlan(path, p, before, {}, ops);
+            ::_exit(3); // the write returned: the stall did not happen
+        }
+        ::close(fds[1]);
+        char c = 0;
+        EXPECT_EQ(::read(fds[0], &c, 1), 1) << "the child never reached the middle of the copy";
+        ::close(fds[0]);
+        ::kill(child, sig);
+        int status = 0;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        if (childPid)
+            *childPid = child;
+        return status;
+    }
+};
+
+TEST_F(InterruptedWriteTest, TermIntAndHangUpRemoveTheTemporaryFile)
+{
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        const int status = interruptChild(sig);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child must still end by the signal";
+        EXPECT_EQ(WTERMSIG(status), sig);
+        EXPECT_EQ(temps().join(QStringLiteral(", ")).toStdString(), "");
+        EXPECT_EQ(readAll(path), original);
+    }
+}
+
+TEST_F(InterruptedWriteTest, LeftoverOfAKilledWriterGoesWithTheNextWrite)
+{
+    pid_t child = 0;
+    const int status = interruptChild(SIGKILL, &child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const QStringList left = temps();
+    ASSERT_EQ(left.size(), 1) << "a kill cannot be caught: the temporary file stays";
+    EXPECT_TRUE(left[0].startsWith(QStringLiteral(".song.mp3.quillory-%1-").arg(child))) << left[0].toStdString();
+    EXPECT_EQ(readAll(path), original);
+
+    // Names of other files, of a live writer and of other programs are not ours to remove.
+    const QStringList others = {QStringLiteral(".other.mp3.quillory-%1-abcdef").arg(child),
+                                QStringLiteral(".song.mp3.quillory-%1-abcdef").arg(::getppid()),
+                                QStringLiteral(".song.mp3.quillory-%1-abc").arg(child),
+                                QStringLiteral(".song.mp3.quillory-x%1-abcdef").arg(child),
+                                QStringLiteral(".song.mp3.bak")};
+    for (const QString& o : others)
+        dir.write(o, Bytes(3, 1));
+
+    const WriteStatus s = CommitFilePlan(path, plan(), stampOf(path), {});
+    ASSERT_TRUE(s.ok) << s.error;
+    EXPECT_EQ(s.way, WriteWay::Rewrite);
+    EXPECT_EQ(readAll(path), planned());
+    QStringList want = others;
+    want.sort();
+    QStringList got = temps();
+    got.sort();
+    EXPECT_EQ(got.join(QStringLiteral(", ")).toStdString(), want.join(QStringLiteral(", ")).toStdString());
 }
 
 } // namespace

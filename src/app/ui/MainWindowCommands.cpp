@@ -113,6 +113,7 @@ void TDU3ZiruVozivDlg::runGathering(const QString& pathText, const QString& titl
     dialog.setMessage(kGatherMessage);
     BusyDialogPrompt busy(dialog, cancelRequested_);
     const QStringList folders = pendingFolders_;
+    std::vector<SkippedPath> skipped;
     dialog.setWork([&] {
         work_->StopUiUpdater();
         work_->StopTagFetch();
@@ -124,6 +125,7 @@ void TDU3ZiruVozivDlg::runGathering(const QString& pathText, const QString& titl
         GatherOptions options;
         options.extensions = AcceptedExtensions();
         options.removeDuplicates = settings_.doubleCheck;
+        options.skipped = &skipped;
         list_->setUpdatesEnabled(false);
         ::quillory::GatherPaths(store_, pathText, folders, options, &busy);
         bool kept = store_.count() >= before;
@@ -145,6 +147,8 @@ void TDU3ZiruVozivDlg::runGathering(const QString& pathText, const QString& titl
     gathering_ = false;
     ++gatherings_;
     showRowCount();
+    if (!skipped.empty())
+        prompt().ShowMessage(kApplicationTitle, SkippedPathsMessage(skipped), PromptIcon::Warning);
     Q_EMIT gatheringFinished();
 }
 
