@@ -862,6 +862,14 @@ TEST_F(Editing, TheInPlaceEditorFollowsItsRowThroughMovesAndDeletes)
     EXPECT_EQ(store().selectedCount(), 0);
     for (EditBox b : {EditBox::V2Title, EditBox::V2Artist, EditBox::V2Album})
         EXPECT_TRUE(win().editPanels()->text(b).isEmpty()) << int(b);
+
+    // A row deleted with no editor open: the boxes let go of it too.
+    win().selectRows({rowOf(paths_[1])});
+    ASSERT_EQ(win().editPanels()->text(EditBox::V2Title), QStringLiteral("曲2"));
+    win().Delete1Click();
+    EXPECT_EQ(store().count(), 2);
+    for (EditBox b : {EditBox::V2Title, EditBox::V2Artist, EditBox::V2Album})
+        EXPECT_TRUE(win().editPanels()->text(b).isEmpty()) << int(b);
 }
 
 // The user's editor runs while the window keeps working; what it gives back goes to the
