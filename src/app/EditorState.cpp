@@ -452,13 +452,21 @@ QString MeasuredText(const QString& text)
     return t;
 }
 
+EditTarget CaptureSelection(const RowStore& store)
+{
+    EditTarget t;
+    t.rows = store.selectedSerials();
+    t.side = store.side();
+    return t;
+}
+
 bool StartCellEditor(EditorState& state, const RowStore& store, int row)
 {
     if (state.currentColumn < 0 || state.currentColumn == ColPicture)
         return false;
     if (row < 0 || row >= store.count() || !CellEditAllowed(store.row(row), state.currentColumn, store.side()))
         return false;
-    state.captured = store.selectedIndexes();
+    state.captured = CaptureSelection(store);
     return true;
 }
 

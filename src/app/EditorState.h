@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -67,13 +68,28 @@ struct WriteButtons {
 };
 WriteButtons WriteButtonsFor(PendingChanges pending);
 
+// The rows and the tag side an edit was opened on, the rows held by their serials:
+// an edit that ends after the list changed (rows moved, sorted or deleted, the view
+// switched) goes to those rows wherever they stand now, and never to another row
+// that took their place.
+struct EditTarget {
+    std::vector<std::uint64_t> rows;
+    PrimarySide side = PrimarySide::V2;
+
+    bool empty() const { return rows.empty(); }
+    std::size_t size() const { return rows.size(); }
+    void clear() { rows.clear(); }
+};
+// The selected rows and the side shown.
+EditTarget CaptureSelection(const RowStore& store);
+
 // What the window keeps for its edit boxes between events.
 struct EditorState {
     bool filling = false;     // the boxes are being filled from a row: change events are ignored
     bool v1Editing = false;   // a box has the focus
     bool v2Editing = false;
     int currentColumn = -1;   // field the user works in, -1 for none
-    std::vector<int> captured; // store indexes selected when the in-place editor opened
+    EditTarget captured;      // rows selected and side shown when the in-place editor opened
     PendingChanges pending;
     WriteButtons buttons;
     QString pictureDescription; // description of the picture to be set (the picture dialog's)
@@ -225,7 +241,7 @@ struct CellEditorShape {
 CellEditorShape CellEditorShapeFor(int field);
 // The text whose width sizes the in-place editor and the input dialog.
 QString MeasuredText(const QString& text);
-// StartCellEditor's decision: captures the selected store indexes and returns true,
+// StartCellEditor's decision: captures the selected rows and the side and returns true,
 // or refuses (current column -1 or 27, or a refused field of the row).
 bool StartCellEditor(EditorState& state, const RowStore& store, int row);
 

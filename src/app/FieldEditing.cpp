@@ -25,11 +25,30 @@ bool isEditableField(int field)
     return ChangeBit(field) != 0;
 }
 
+PrimarySide editSideOf(const EditContext& ctx)
+{
+    return ctx.editSide.value_or(ctx.store.side());
+}
+
+// Block base of the tag the edit belongs to: the shown block, or the other one when
+// the view switched after the edit was opened.
+int blockBaseOf(const EditContext& ctx)
+{
+    return editSideOf(ctx) == ctx.store.side() ? kShownBase : kOtherBase;
+}
+
+// Where the field's text stands: tag fields in the edit's block, the per-row fields
+// (18 and up) at their fixed sub-items.
+int fieldBaseFor(const EditContext& ctx, int field)
+{
+    return field < kBlockFieldCount ? blockBaseOf(ctx) : kShownBase;
+}
+
 // Block base of the mask a field's change goes into: the per-row fields belong to
 // the v2 side whichever block is shown.
-int maskBaseFor(int field, PrimarySide side)
+int maskBaseFor(const EditContext& ctx, int field)
 {
-    return field >= ColComposer ? v2Base(side) : kShownBase;
+    return field >= ColComposer ? v2Base(ctx.store.side()) : blockBaseOf(ctx);
 }
 
 void enableWriteButton(EditorState& state, int maskBase, PrimarySide side)
@@ -42,7 +61,7 @@ void enableWriteButton(EditorState& state, int maskBase, PrimarySide side)
 void markChanged(EditContext& ctx, ListRow& row, int index, int field)
 {
     const PrimarySide side = ctx.store.side();
-    const int base = maskBaseFor(field, side);
+    const int base = maskBaseFor(ctx, field);
     QString& mask = row.sub[std::size_t(base + FieldChanged)];
     mask = MarkFieldChanged(mask, field);
     UpdateRowImage(row, index, ctx.playingIndex);
@@ -138,7 +157,7 @@ enum class Verdict { Apply, Skip, Stop };
 Verdict confirm(EditContext& ctx, bool aboutArtist, const ListRow& row, QString& reference, bool& yesToAll,
                 const QString& tail)
 {
-    const QString value = GetRowField(row, kShownBase, aboutArtist ? FieldArtist : FieldAlbum);
+    const QString value = GetRowField(row, blockBaseOf(ctx), aboutArtist ? FieldArtist : FieldAlbum);
     if (yesToAll || value.isEmpty() || value == reference)
         return Verdict::Apply;
     Question q;
@@ -188,8 +207,8 @@ EditOutcome applyOver(EditContext& ctx, const QString& text, int field, const st
         for (int i : valid) {
             const ListRow& r = ctx.store.row(i);
             if (r.isRead()) {
-                artist0 = GetRowField(r, kShownBase, FieldArtist);
-                album0 = GetRowField(r, kShownBase, FieldAlbum);
+                artist0 = GetRowField(r, blockBaseOf(ctx), FieldArtist);
+                album0 = GetRowField(r, blockBaseOf(ctx), FieldAlbum);
                 break;
             }
         }
@@ -226,11 +245,10 @@ bool ApplyFieldToRow(EditContext& ctx, const QString& text, int index, int field
     ListRow& row = ctx.store.row(index);
     if (!row.isRead())
         return false;
-    const PrimarySide side = ctx.store.side();
-    if (side == PrimarySide::V1 && isWave(row))
+    if (editSideOf(ctx) == PrimarySide::V1 && isWave(row))
         return false;
     // The tag kind of the block the field belongs to: the per-row fields are v2 fields.
-    const bool riff = row.sub[std::size_t(maskBaseFor(field, side) + FieldTagKind)] == QLatin1String("riff");
+    const bool riff = row.sub[std::size_t(maskBaseFor(ctx, field) + FieldTagKind)] == QLatin1String("riff");
     if (riff && (field == FieldTrack || field == ColComposer || field == ColLyricist || field == ColDiscSet ||
                  field == ColUrl))
         return false;
@@ -239,11 +257,12 @@ bool ApplyFieldToRow(EditContext& ctx, const QString& text, int index, int field
             return false;
         return applyPicture(ctx, row, index, text);
     }
-    if (GetRowField(row, kShownBase, field) == text)
+    const int base = fieldBaseFor(ctx, field);
+    if (GetRowField(row, base, field) == text)
         return false;
-    SetRowField(row, kShownBase, field, text, side, ctx.genres);
+    SetRowField(row, base, field, text, ctx.store.side(), ctx.genres);
     // The ID3v1 genre takes only names of its list; a refused name changes nothing.
-    if (GetRowField(row, kShownBase, field) != text)
+    if (GetRowField(row, base, field) != text)
         return false;
     markChanged(ctx, row, index, field);
     return true;
@@ -254,9 +273,25 @@ EditOutcome ApplyFieldEdit(EditContext& ctx, const QString& text, int field)
     return applyOver(ctx, text, field, ctx.store.selectedIndexes());
 }
 
+EditOutcome ApplyFieldEditTo(EditContext& ctx, const EditTarget& target, const QString& text, int field)
+{
+    const std::vector<int> rows = ctx.store.indexesOfSerials(target.rows);
+    if (rows.empty()) {
+        EditOutcome out;
+        out.ignored = true;
+        out.dropped = !target.empty();
+        return out;
+    }
+    const std::optional<PrimarySide> was = ctx.editSide;
+    ctx.editSide = target.side;
+    EditOutcome out = applyOver(ctx, text, field, rows);
+    ctx.editSide = was;
+    return out;
+}
+
 EditOutcome ApplyFieldEditToCaptured(EditContext& ctx, const QString& text, int field)
 {
-    return applyOver(ctx, text, field, ctx.state.captured);
+    return ApplyFieldEditTo(ctx, ctx.state.captured, text, field);
 }
 
 QString ConfirmQuestionTail(int field, const QString& text)
@@ -288,6 +323,17 @@ EditOutcome BoxChanged(EditContext& ctx, EditBox box, const QString& text, const
     return ApplyFieldEdit(ctx, value, FieldOfBox(box));
 }
 
+EditOutcome MultiLineBoxEdited(EditContext& ctx, EditBox box, const EditTarget& target, const QString& text)
+{
+    EditOutcome ignored;
+    ignored.ignored = true;
+    if (IsV1Box(box) != (target.side == PrimarySide::V1))
+        return ignored;
+    if (AppliesToOneRowOnly(box) && target.size() != 1)
+        return ignored;
+    return ApplyFieldEditTo(ctx, target, text, FieldOfBox(box));
+}
+
 EditOutcome InputBoxCommit(EditContext& ctx, int field, const QString& text, DropDownLists& lists)
 {
     EditOutcome out = ApplyFieldEdit(ctx, text, field);
@@ -304,6 +350,7 @@ CellEditEnd EndCellEditor(EditContext& ctx, const QString& text, const QString& 
     const int field = ctx.state.currentColumn;
     if (text == startText && ctx.state.captured.size() == 1) {
         end.repaintRowOnly = true;
+        end.repaintRow = ctx.store.indexOfSerial(ctx.state.captured.rows.front());
         end.outcome.ignored = true;
     } else {
         end.outcome = ApplyFieldEditToCaptured(ctx, text, field);

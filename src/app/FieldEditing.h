@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace quillory {
@@ -30,23 +31,32 @@ struct EditContext {
     bool listCheck = false;           // "list check" ("リスト変更を監視")
     int playingIndex = -1;            // row whose playback mark stays
     PictureProbe pictureProbe;        // empty: FileHoldsPicture
+    // The side the edit was opened on; its block takes the tag fields even when the
+    // view switched since. Empty: the side shown.
+    std::optional<PrimarySide> editSide;
 };
 
 struct EditOutcome {
     bool ignored = false;   // the event did not count (fill flag, editing flag, selection)
     int changedRows = 0;    // rows that were changed
     bool cancelled = false; // "キャンセル" in the confirmation: refill the boxes from the selection
+    bool dropped = false;   // the rows the edit was opened on are gone: nothing was applied
 };
 
 // The text that is never stored: the picture path placeholder of the picture dialog.
 inline const QString kPictureSentinel = QStringLiteral("APIC_TAG_Morva");
 inline const QString kConfirmTitle = QStringLiteral("変更確認");
+// The status message for a dropped edit.
+inline const QString kEditDroppedText = QStringLiteral("編集していた行が一覧にないため、変更を破棄しました");
 
 // ApplyFieldEdit: the text into the field of every selected row, with the
 // confirmation when listCheck is on. The pending flags are recomputed over the
 // selected rows; the write buttons keep what ApplyFieldToRow gave them.
 EditOutcome ApplyFieldEdit(EditContext& ctx, const QString& text, int field);
-// The same over the selection captured when the in-place editor opened.
+// The same over the target's rows still in the list, into the block of the side the
+// edit was opened on; dropped when none of them is left.
+EditOutcome ApplyFieldEditTo(EditContext& ctx, const EditTarget& target, const QString& text, int field);
+// ApplyFieldEditTo over the rows captured when the in-place editor opened.
 EditOutcome ApplyFieldEditToCaptured(EditContext& ctx, const QString& text, int field);
 // One row. Returns whether the row changed. Rows not yet read are left alone.
 bool ApplyFieldToRow(EditContext& ctx, const QString& text, int index, int field);
@@ -64,6 +74,11 @@ QString ConfirmQuestionText(bool aboutArtist, const QString& rowNumber, const QS
 // For the part-of-set boxes partner is the other box's text (disc number with the
 // number of discs); the field gets ComposePartOfSet of both.
 EditOutcome BoxChanged(EditContext& ctx, EditBox box, const QString& text, const QString& partner = {});
+// A multi-line box's text came back from an editor that ran while the window kept
+// working: it goes to the rows and the side the box showed when the editor opened
+// (target), not to the selection of the moment. Ignored when the box did not belong
+// to that side, or is a one-row box and the target is not one row.
+EditOutcome MultiLineBoxEdited(EditContext& ctx, EditBox box, const EditTarget& target, const QString& text);
 
 // OK in the input box: ApplyFieldEdit; a copyright or encoder text also goes into
 // its drop-down list.
@@ -73,6 +88,7 @@ EditOutcome InputBoxCommit(EditContext& ctx, int field, const QString& text, Dro
 // encoder texts go into their lists. The capture is released.
 struct CellEditEnd {
     bool repaintRowOnly = false;
+    int repaintRow = -1;    // with repaintRowOnly: where the captured row stands now (-1: gone)
     EditOutcome outcome;
 };
 CellEditEnd EndCellEditor(EditContext& ctx, const QString& text, const QString& startText, DropDownLists& lists);

@@ -80,6 +80,8 @@ struct ListRow {
     bool ghosted = false;                     // hidden file: drawn blended
     bool selected = false;                    // selection of the list view, kept with the row
     QByteArray thumbnail;                     // JPEG 32x16 of the attached picture, may be empty
+    std::uint64_t serial = 0;                 // given once when the row is added, never reused: edits
+                                              // that finish later find their row by it, wherever it moved
 
     bool isRead() const { return !caption.isEmpty(); }
     const QString& path() const { return sub[ColPath]; }

@@ -2,6 +2,8 @@
 
 #include "media/Genres.h"
 
+#include <unordered_set>
+
 namespace quillory {
 
 ListRow& RowStore::AddPlaceholderRow(const QString& path, const QString& displayName, bool hidden)
@@ -21,6 +23,7 @@ ListRow& RowStore::AddPlaceholderRow(const QString& path, const QString& display
     r->sub[ColChangedV1] = QStringLiteral("0");
     r->sub[ColPath] = path;
     r->sub[ColNumber] = QStringLiteral("%1").arg(rows_.size(), 7, 10, QLatin1Char('0'));
+    r->serial = ++lastSerial_;
     rows_.push_back(std::move(r));
     return *rows_.back();
 }
@@ -51,6 +54,34 @@ int RowStore::MoveSelectedRows(int direction)
     for (auto it = sel.rbegin(); it != sel.rend(); ++it)
         std::swap(rows_[std::size_t(*it)], rows_[std::size_t(*it + 1)]);
     return sel.back() + 1;
+}
+
+int RowStore::indexOfSerial(std::uint64_t serial) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (rows_[std::size_t(i)]->serial == serial)
+            return i;
+    return -1;
+}
+
+std::vector<int> RowStore::indexesOfSerials(const std::vector<std::uint64_t>& serials) const
+{
+    // One pass over the list however many rows are asked for.
+    const std::unordered_set<std::uint64_t> wanted(serials.begin(), serials.end());
+    std::vector<int> out;
+    for (int i = 0; i < count() && out.size() < wanted.size(); ++i)
+        if (wanted.count(rows_[std::size_t(i)]->serial))
+            out.push_back(i);
+    return out;
+}
+
+std::vector<std::uint64_t> RowStore::selectedSerials() const
+{
+    std::vector<std::uint64_t> out;
+    for (const auto& r : rows_)
+        if (r->selected)
+            out.push_back(r->serial);
+    return out;
 }
 
 int RowStore::selectedCount() const

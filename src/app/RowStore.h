@@ -4,6 +4,7 @@
 #include "app/ListRow.h"
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@ public:
     const ListRow& row(int i) const { return *rows_[std::size_t(i)]; }
 
     // Appends a row in the "not read" state. attributes: the hidden bit of the file.
+    // The row gets the next serial.
     ListRow& AddPlaceholderRow(const QString& path, const QString& displayName, bool hidden);
 
     void reserveMore(int n) { rows_.reserve(rows_.size() + std::size_t(n > 0 ? n : 0)); }
@@ -33,6 +35,12 @@ public:
     // when the first (last) selected row is already at the top (bottom). Returns the
     // index to scroll into view, or -1 when nothing moved.
     int MoveSelectedRows(int direction);
+
+    // Index of the row with this serial, or -1 when it is no longer in the list.
+    int indexOfSerial(std::uint64_t serial) const;
+    // Indexes of the rows with these serials that are still in the list, in list order.
+    std::vector<int> indexesOfSerials(const std::vector<std::uint64_t>& serials) const;
+    std::vector<std::uint64_t> selectedSerials() const;
 
     int selectedCount() const;
     std::vector<int> selectedIndexes() const;
@@ -49,6 +57,7 @@ public:
 private:
     std::vector<std::unique_ptr<ListRow>> rows_;
     PrimarySide side_ = PrimarySide::V2;
+    std::uint64_t lastSerial_ = 0;
 };
 
 // Field access by block base (0 or 9) and field number (0-8 within a block, or a

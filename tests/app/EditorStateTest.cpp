@@ -552,7 +552,8 @@ TEST(CellEditors, StartCapturesTheSelection)
     st.currentColumn = FieldAlbum;
     EXPECT_FALSE(StartCellEditor(st, s, 7)) << "no such row";
     ASSERT_TRUE(StartCellEditor(st, s, 0));
-    EXPECT_EQ(st.captured, (std::vector<int>{0, 2}));
+    EXPECT_EQ(st.captured.rows, (std::vector<std::uint64_t>{s.row(0).serial, s.row(2).serial}));
+    EXPECT_EQ(st.captured.side, PrimarySide::V2);
 
     EXPECT_TRUE(CellEditorShapeFor(FieldArtist).combo);
     EXPECT_EQ(CellEditorShapeFor(ColEncoder).reserve, 36);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <deque>
 
 using namespace quillory;
@@ -694,6 +696,130 @@ TEST(EndCellEditor, UnchangedTextOverSeveralRowsStillApplies)
     CellEditEnd end = EndCellEditor(c, q("X"), q("X"), lists);
     EXPECT_EQ(end.outcome.changedRows, 1);
     EXPECT_EQ(f.store.row(1).sub[ColAlbum], q("X"));
+}
+
+// The in-place editor ends after the list changed under it: the text follows the
+// captured rows to where they stand now, or is dropped when none of them is left.
+TEST(EndCellEditor, FollowsTheCapturedRowsThroughMovesAndDeletes)
+{
+    struct Case {
+        const char* what;
+        std::function<void(RowStore&)> change;
+        QStringList albums; // by path f0..f3 afterwards ("-": the row is gone)
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"moved", [](RowStore& s) { s.move(1, 3); }, {q(""), q("新"), q(""), q("")}, false},
+        {"a row before it deleted", [](RowStore& s) { s.removeAt(0); }, {q("-"), q("新"), q(""), q("")}, false},
+        {"deleted itself", [](RowStore& s) { s.removeAt(1); }, {q(""), q("-"), q(""), q("")}, true},
+        {"cleared and filled again",
+         [](RowStore& s) {
+             s.clear();
+             for (int i = 0; i < 4; ++i)
+                 s.AddPlaceholderRow(QStringLiteral("/m/f%1.mp3").arg(i), {}, false).caption = q("1");
+         },
+         {q(""), q(""), q(""), q("")}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Fixture f;
+        for (int i = 0; i < 4; ++i)
+            addRow(f.store);
+        f.store.row(1).selected = true;
+        f.state.currentColumn = FieldAlbum;
+        ASSERT_TRUE(StartCellEditor(f.state, f.store, 1));
+        k.change(f.store);
+        DropDownLists lists;
+        EditContext c = f.ctx();
+        const CellEditEnd end = EndCellEditor(c, q("新"), q(""), lists);
+        EXPECT_EQ(end.outcome.dropped, k.dropped);
+        EXPECT_EQ(end.outcome.changedRows, k.dropped ? 0 : 1);
+        for (int i = 0; i < 4; ++i) {
+            const QString path = QStringLiteral("/m/f%1.mp3").arg(i);
+            QString album = q("-");
+            for (int r = 0; r < f.store.count(); ++r)
+                if (f.store.row(r).path() == path)
+                    album = f.store.row(r).sub[ColAlbum];
+            EXPECT_EQ(album, k.albums[i]) << i;
+        }
+        EXPECT_TRUE(f.state.captured.empty());
+    }
+}
+
+// An edit opened in one view and ending in the other goes into the block of the tag
+// it was opened on, marks that tag's mask and enables that tag's write button.
+TEST(ApplyFieldEditTo, TheSideOpenedOnTakesTheTextAfterTheViewSwitched)
+{
+    struct Case {
+        PrimarySide opened, now;
+        int field;
+        int textAt, maskAt, otherMaskAt; // sub-items in the view of now
+        bool v1Button;
+    };
+    const Case cases[] = {
+        {PrimarySide::V2, PrimarySide::V1, FieldAlbum, ColAlbumV1, ColChangedV1, ColChangedV2, false},
+        {PrimarySide::V1, PrimarySide::V2, FieldAlbum, ColAlbumV1, ColChangedV1, ColChangedV2, true},
+        {PrimarySide::V2, PrimarySide::V2, FieldAlbum, ColAlbum, ColChangedV2, ColChangedV1, false},
+        // Per-row fields stand where they stand and belong to the v2 mask.
+        {PrimarySide::V2, PrimarySide::V1, ColComposer, ColComposer, ColChangedV1, ColChangedV2, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.textAt);
+        Fixture f;
+        addRow(f.store, q("A"), q("old")).selected = true;
+        f.store.SwapTagBlocks(k.opened);
+        const EditTarget t = CaptureSelection(f.store);
+        f.store.SwapTagBlocks(k.now);
+        const ListRow before = f.store.row(0);
+        EditContext c = f.ctx();
+        const EditOutcome o = ApplyFieldEditTo(c, t, q("新"), k.field);
+        EXPECT_EQ(o.changedRows, 1);
+        const ListRow& r = f.store.row(0);
+        for (int i = 0; i < kSubItemCount; ++i) {
+            if (i != k.textAt && i != k.maskAt) {
+                EXPECT_EQ(r.sub[std::size_t(i)], before.sub[std::size_t(i)]) << i;
+            }
+        }
+        EXPECT_EQ(r.sub[std::size_t(k.textAt)], q("新"));
+        EXPECT_EQ(r.sub[std::size_t(k.maskAt)], QString::number(ChangeBit(k.field)));
+        EXPECT_EQ(r.sub[std::size_t(k.otherMaskAt)], q("0"));
+        EXPECT_EQ(f.state.buttons.v1, k.v1Button);
+        EXPECT_EQ(f.state.buttons.v2, !k.v1Button);
+    }
+}
+
+// The user's editor gave a multi-line box's text back: it goes to the rows the box
+// showed when the editor opened, never to the selection of now.
+TEST(MultiLineBoxEdited, GoesToTheTargetNotTheSelection)
+{
+    Fixture f;
+    for (int i = 0; i < 3; ++i)
+        addRow(f.store);
+    f.store.row(0).selected = true;
+    const EditTarget one = CaptureSelection(f.store);
+    f.store.row(1).selected = true;
+    const EditTarget two = CaptureSelection(f.store);
+    f.store.row(0).selected = f.store.row(1).selected = false;
+    f.store.row(2).selected = true;
+    EditContext c = f.ctx();
+
+    EXPECT_EQ(MultiLineBoxEdited(c, EditBox::V2Comment, one, q("注釈")).changedRows, 1);
+    EXPECT_EQ(f.store.row(0).sub[ColComment], q("注釈"));
+    EXPECT_TRUE(f.store.row(2).sub[ColComment].isEmpty());
+    // Lyrics go to one row only.
+    EXPECT_TRUE(MultiLineBoxEdited(c, EditBox::Lyrics, two, q("歌詞")).ignored);
+    EXPECT_EQ(MultiLineBoxEdited(c, EditBox::Lyrics, one, q("歌詞")).changedRows, 1);
+    EXPECT_EQ(f.store.row(0).sub[ColLyrics], q("歌詞"));
+    // A v1 box never takes a v2 target.
+    EXPECT_TRUE(MultiLineBoxEdited(c, EditBox::V1Comment, one, q("v1")).ignored);
+    EXPECT_EQ(f.store.row(0).sub[ColCommentV1], QString());
+    // Its row gone: dropped.
+    f.store.removeAt(0);
+    const EditOutcome gone = MultiLineBoxEdited(c, EditBox::V2Comment, one, q("また"));
+    EXPECT_TRUE(gone.dropped);
+    for (int i = 0; i < f.store.count(); ++i)
+        EXPECT_NE(f.store.row(i).sub[ColComment], q("また"));
+    EXPECT_FALSE(f.store.row(0).isEdited());
 }
 
 // --- change counting -------------------------------------------------------------

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace quillory;
 
 namespace {
@@ -45,6 +47,38 @@ TEST(RowStore, InsertionNumbersRepeatAfterDeletion)
     s.AddPlaceholderRow(QStringLiteral("/m/new.mp3"), {}, false);
     EXPECT_EQ(s.row(1).sub[ColNumber], QStringLiteral("0000002"));
     EXPECT_EQ(s.row(2).sub[ColNumber], QStringLiteral("0000002"));
+}
+
+// A row keeps its serial through moves and swaps; a deleted row's serial is never
+// given again, not even after the list was cleared.
+TEST(RowStore, SerialsFollowTheRowsAndAreNeverReused)
+{
+    RowStore s = storeWith(4);
+    std::vector<std::uint64_t> serials;
+    for (int i = 0; i < s.count(); ++i) {
+        EXPECT_NE(s.row(i).serial, 0u);
+        if (i > 0) {
+            EXPECT_GT(s.row(i).serial, s.row(i - 1).serial);
+        }
+        serials.push_back(s.row(i).serial);
+    }
+    s.row(0).selected = true;
+    ASSERT_EQ(s.MoveSelectedRows(+1), 1);
+    s.move(3, 0);
+    EXPECT_EQ(s.indexOfSerial(serials[0]), 2);
+    EXPECT_EQ(s.indexOfSerial(serials[3]), 0);
+    EXPECT_EQ(s.row(s.indexOfSerial(serials[1])).path(), QStringLiteral("/m/f1.mp3"));
+    EXPECT_EQ(s.selectedSerials(), std::vector<std::uint64_t>{serials[0]});
+    // In list order, the missing ones left out.
+    s.removeAt(s.indexOfSerial(serials[2]));
+    EXPECT_EQ(s.indexOfSerial(serials[2]), -1);
+    EXPECT_EQ(s.indexesOfSerials({serials[0], serials[2], serials[3]}), (std::vector<int>{0, 2}));
+
+    const std::uint64_t highest = *std::max_element(serials.begin(), serials.end());
+    s.clear();
+    const ListRow& again = s.AddPlaceholderRow(QStringLiteral("/m/f2.mp3"), {}, false);
+    EXPECT_GT(again.serial, highest);
+    EXPECT_EQ(s.indexOfSerial(serials[2]), -1);
 }
 
 TEST(RowStore, MarkFieldChangedSetsAndClearsBits)

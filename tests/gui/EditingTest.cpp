@@ -11,6 +11,7 @@
 #include "app/ui/CellEditor.h"
 #include "app/ui/EditPanels.h"
 #include "app/ui/ListView.h"
+#include "app/ui/StatusBar.h"
 #include "app/ui/TextDlg.h"
 #include "app/ui/TextEditorLauncher.h"
 #include "media/Genres.h"
@@ -33,6 +34,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -122,6 +125,39 @@ protected:
     void leaveBoxes() { win().listView()->setFocus(Qt::OtherFocusReason); }
 
     bool v2Changed(int i) { return store().row(i).sub[ColChangedV2] != QLatin1String("0"); }
+    // Store index of the row of a file, -1 when it left the list.
+    int rowOf(const QString& path)
+    {
+        for (int i = 0; i < store().count(); ++i)
+            if (store().row(i).path() == path)
+                return i;
+        return -1;
+    }
+    // Rows whose sub-item holds the text, by file.
+    QStringList filesWith(int sub, const QString& text)
+    {
+        QStringList out;
+        for (int i = 0; i < store().count(); ++i)
+            if (store().row(i).sub[std::size_t(sub)] == text)
+                out << store().row(i).path();
+        return out;
+    }
+    // The in-place editor over the row's cell with the text typed in.
+    void typeInCell(int row, int field, const QString& text)
+    {
+        win().setCurrentColumn(field);
+        win().EditCellClick(row);
+        CellEditor* ed = win().cellEditor();
+        ASSERT_TRUE(ed->isOpen());
+        ed->lineEdit()->selectAll();
+        ed->lineEdit()->insert(text);
+    }
+    // Enter in the editor when it is still open.
+    void enterIfOpen()
+    {
+        if (CellEditor* ed = win().cellEditor(); ed->isOpen())
+            QTest::keyClick(ed->lineEdit(), Qt::Key_Return);
+    }
 
     QTemporaryDir lib_;
     QStringList paths_;
@@ -735,6 +771,189 @@ TEST_F(Editing, TheUsersEditorEditsTheCommentWhenItChangesTheFile)
     qunsetenv("VISUAL");
     // The file in the work folder is gone again.
     EXPECT_TRUE(QDir(win().folders().work).entryList({QStringLiteral("*.txt")}, QDir::Files).isEmpty());
+}
+
+// The in-place editor open while the view switches: its text goes into the tag it was
+// typed over, not into the other tag's field that takes the cell's place.
+TEST_F(Editing, TheInPlaceEditorKeepsItsTextInItsOwnTagWhenTheViewSwitches)
+{
+    open({{QStringLiteral("曲1"), QStringLiteral("歌手")}});
+    win().settings().directEdit = true;
+    win().selectRows({0});
+    const QString v2Title = QStringLiteral("新しい題");
+    const QString v1Title = QStringLiteral("v1新題");
+    const struct {
+        const char* how;
+        QString typed;
+        std::function<void()> switchView;
+        PrimarySide after;
+        QString v2Expected, v1Expected;
+        bool v1Pending, v2Pending;
+    } cases[] = {
+        {"press on ID3 Tag v1", v2Title,
+         [&] {
+             QTest::mousePress(win().tagViewBox(1), Qt::LeftButton);
+             QTest::mouseRelease(win().tagViewBox(1), Qt::LeftButton);
+         },
+         PrimarySide::V1, v2Title, QStringLiteral("v1title0"), false, true},
+        {"the compact layout's switch button", v1Title, [&] { win().SpeedButton8Click(); }, PrimarySide::V2,
+         v2Title, v1Title, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        typeInCell(0, ColTitle, c.typed);
+        c.switchView();
+        EXPECT_FALSE(win().cellEditor()->isOpen());
+        enterIfOpen();
+        ASSERT_EQ(store().side(), c.after);
+        const ListRow& r = store().row(0);
+        EXPECT_EQ(r.sub[std::size_t(v2Base(c.after) + FieldTitle)], c.v2Expected);
+        EXPECT_EQ(r.sub[std::size_t(v1Base(c.after) + FieldTitle)], c.v1Expected);
+        EXPECT_EQ(r.sub[std::size_t(v1Base(c.after) + FieldChanged)] != QLatin1String("0"), c.v1Pending);
+        EXPECT_EQ(r.sub[std::size_t(v2Base(c.after) + FieldChanged)] != QLatin1String("0"), c.v2Pending);
+        EXPECT_EQ(win().writeButton(1)->isEnabled(), c.v1Pending);
+        EXPECT_EQ(win().writeButton(2)->isEnabled(), c.v2Pending);
+    }
+}
+
+// Rows moved or deleted while the in-place editor is open: the text goes to the row it
+// was typed over, wherever that row went, and never to the row now at its index; the
+// boxes never go on showing a deleted row.
+TEST_F(Editing, TheInPlaceEditorFollowsItsRowThroughMovesAndDeletes)
+{
+    open({{QStringLiteral("曲1"), QStringLiteral("歌手")}, {QStringLiteral("曲2"), QStringLiteral("歌手")},
+          {QStringLiteral("曲3"), QStringLiteral("歌手")}, {QStringLiteral("曲4"), QStringLiteral("歌手")},
+          {QStringLiteral("曲5"), QStringLiteral("歌手")}});
+    win().settings().directEdit = true;
+    for (int i = 0; i < store().count(); ++i)
+        ASSERT_TRUE(store().row(i).sub[ColAlbum].isEmpty());
+
+    // Moved down one place.
+    win().selectRows({1});
+    typeInCell(1, ColAlbum, QStringLiteral("動いた盤"));
+    win().MoveSelectedRowsOnce(1);
+    enterIfOpen();
+    EXPECT_EQ(rowOf(paths_[1]), 2);
+    EXPECT_EQ(filesWith(ColAlbum, QStringLiteral("動いた盤")), QStringList{paths_[1]});
+
+    // Another row deleted (a command moved the selection while the editor stayed open).
+    const int fourth = rowOf(paths_[3]);
+    win().selectRows({fourth});
+    typeInCell(fourth, ColAlbum, QStringLiteral("残る盤"));
+    win().selectRows({0});
+    win().Delete1Click();
+    enterIfOpen();
+    EXPECT_EQ(rowOf(paths_[0]), -1);
+    EXPECT_EQ(filesWith(ColAlbum, QStringLiteral("残る盤")), QStringList{paths_[3]});
+
+    // The edited row itself deleted.
+    const int third = rowOf(paths_[2]);
+    ASSERT_EQ(third, 0);
+    win().selectRows({third});
+    typeInCell(third, ColAlbum, QStringLiteral("消える盤"));
+    ASSERT_EQ(win().editPanels()->text(EditBox::V2Title), QStringLiteral("曲3"));
+    win().Delete1Click();
+    enterIfOpen();
+    EXPECT_EQ(store().count(), 3);
+    EXPECT_EQ(rowOf(paths_[2]), -1);
+    EXPECT_TRUE(filesWith(ColAlbum, QStringLiteral("消える盤")).isEmpty());
+    EXPECT_EQ(filesWith(ColAlbum, QStringLiteral("動いた盤")), QStringList{paths_[1]});
+    EXPECT_EQ(filesWith(ColAlbum, QStringLiteral("残る盤")), QStringList{paths_[3]});
+    EXPECT_EQ(store().selectedCount(), 0);
+    for (EditBox b : {EditBox::V2Title, EditBox::V2Artist, EditBox::V2Album})
+        EXPECT_TRUE(win().editPanels()->text(b).isEmpty()) << int(b);
+
+    // A row deleted with no editor open: the boxes let go of it too.
+    win().selectRows({rowOf(paths_[1])});
+    ASSERT_EQ(win().editPanels()->text(EditBox::V2Title), QStringLiteral("曲2"));
+    win().Delete1Click();
+    EXPECT_EQ(store().count(), 2);
+    for (EditBox b : {EditBox::V2Title, EditBox::V2Artist, EditBox::V2Album})
+        EXPECT_TRUE(win().editPanels()->text(b).isEmpty()) << int(b);
+}
+
+// The user's editor runs while the window keeps working; what it gives back goes to the
+// row and the tag the comment box showed when it opened, whatever happened meanwhile.
+TEST_F(Editing, TheUsersEditorGivesItsTextToTheRowItWasOpenedOn)
+{
+    QTemporaryDir bin;
+    const QString go = bin.filePath(QStringLiteral("go"));
+    const QString script = bin.filePath(QStringLiteral("ed.sh"));
+    const QString text = QStringLiteral("外で書いた注釈");
+    {
+        // Waits for the test's signal (a file), then writes the comment.
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\ni=0\nwhile [ ! -e '" + go.toUtf8() +
+                "' ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done\nprintf '%s' '" + text.toUtf8() +
+                "' > \"$1\"\n");
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray oldVisual = qgetenv("VISUAL");
+    qputenv("VISUAL", script.toLocal8Bit());
+    const QString dropped = QStringLiteral("編集していた行が一覧にないため、変更を破棄しました");
+    const struct {
+        const char* what;
+        std::function<void()> meanwhile;
+        bool applied;
+        int v2CommentAt; // sub-item of the v2 comment afterwards
+    } cases[] = {
+        {"another row selected", [&] { win().selectRows({1}); }, true, ColComment},
+        {"the row moved down and the selection went to another row",
+         [&] {
+             win().MoveSelectedRowsOnce(1);
+             win().selectRows({0});
+         },
+         true, ColComment},
+        {"the view switched to ID3v1",
+         [&] {
+             QTest::mousePress(win().tagViewBox(1), Qt::LeftButton);
+             QTest::mouseRelease(win().tagViewBox(1), Qt::LeftButton);
+         },
+         true, ColCommentV1},
+        {"the row deleted", [&] { win().Delete1Click(); }, false, ColComment},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(go);
+        h_.reset();
+        paths_.clear();
+        open({{QStringLiteral("曲1"), QStringLiteral("歌手")}, {QStringLiteral("曲2"), QStringLiteral("歌手")},
+              {QStringLiteral("曲3"), QStringLiteral("歌手")}});
+        win().settings().notepadEdit = true;
+        win().selectRows({0});
+        QTimer::singleShot(0, &win(), [&] {
+            c.meanwhile();
+            QFile g(go);
+            g.open(QIODevice::WriteOnly);
+        });
+        EXPECT_EQ(win().EditMultiLineBox(EditBox::V2Comment), c.applied);
+        EXPECT_TRUE(QFile::exists(go)); // the editor ended on the signal, not on its own
+        const int at = rowOf(paths_[0]);
+        EXPECT_EQ(filesWith(c.v2CommentAt, text), c.applied ? QStringList{paths_[0]} : QStringList{});
+        EXPECT_EQ(filesWith(c.v2CommentAt == ColComment ? ColCommentV1 : ColComment, text), QStringList{});
+        if (c.applied) {
+            ASSERT_GE(at, 0);
+            EXPECT_NE(store().row(at).sub[std::size_t(c.v2CommentAt + 1)], QLatin1String("0"));
+        } else {
+            EXPECT_EQ(at, -1);
+            EXPECT_EQ(win().statusPanels()->panel1(), dropped);
+        }
+        // The boxes show the selection of now, not the text that went elsewhere.
+        const int shown = store().selectedIndexes().empty() ? -1 : store().selectedIndexes().front();
+        const QString expectedBox = shown >= 0 && store().side() == PrimarySide::V2
+                                        ? store().row(shown).sub[ColComment] : QString();
+        if (store().side() == PrimarySide::V2) {
+            EXPECT_EQ(win().editPanels()->text(EditBox::V2Comment), expectedBox);
+        }
+        for (int i = 0; i < store().count(); ++i) {
+            if (store().row(i).path() != paths_[0]) {
+                EXPECT_FALSE(store().row(i).isEdited()) << store().row(i).path().toStdString();
+            }
+        }
+    }
+    qputenv("VISUAL", oldVisual);
 }
 
 TEST_F(Editing, TypedArtistsJoinTheArtistListWhichIsSavedAtClose)

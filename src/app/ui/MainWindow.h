@@ -112,7 +112,8 @@ public:
     void EndCellEditor();
     CellEditor* cellEditor() const { return cellEditor_; }
     // A double click on a multi-line box: the text dialog, or the user's editor
-    // with "notepad_edit" on. Returns whether the box's text was changed.
+    // with "notepad_edit" on. The text goes to the rows and the tag the box showed
+    // when it opened. Returns whether it was applied.
     bool EditMultiLineBox(EditBox box);
     // The current column, in the editing state and in the list's painting.
     void setCurrentColumn(int field);

@@ -275,6 +275,8 @@ void TDU3ZiruVozivDlg::Delete1Click()
 {
     if (store_.selectedCount() == 0 || gathering_ || busy_)
         return;
+    // An open in-place editor ends on the rows it was opened on, before they go.
+    EndCellEditor();
     work_->StopUiUpdater();
     bool wasFetching = work_->StopTagFetch();
     list_->setEnabled(false);
@@ -286,6 +288,8 @@ void TDU3ZiruVozivDlg::Delete1Click()
     list_->setEnabled(true);
     showRowCount();
     RecountAndShowButtons();
+    // The deleted rows were the selection: the boxes show none of them any more.
+    ShowSelectedRowInEditors();
     if (store_.empty()) {
         clearEditors();
         progress2_->setVisible(false);
@@ -301,6 +305,7 @@ void TDU3ZiruVozivDlg::Delete1Click()
 
 void TDU3ZiruVozivDlg::MoveSelectedRowsOnce(int direction)
 {
+    EndCellEditor();
     std::vector<int> before = store_.selectedIndexes();
     int scrollTo = store_.MoveSelectedRows(direction);
     if (scrollTo < 0)
@@ -341,6 +346,7 @@ void TDU3ZiruVozivDlg::RefreshMenuClick()
 {
     if (busy_ || gathering_ || work_->fetchBusy() || progress1_->value() != 0)
         return;
+    EndCellEditor();
     wmaGate_->ClearSkipOpenErrors();
     const bool large = store_.count() > 1000;
     if (large)

@@ -269,6 +269,8 @@ void TDU3ZiruVozivDlg::IDTagChkBoxMouseDown(int tag)
 {
     if (busy_)
         return;
+    // Text typed over a cell belongs to the tag it was typed over.
+    EndCellEditor();
     const TagViewLayout l = IDTagV1ChkBoxMouseDown(*editor_, store_, tag, store_.selectedCount() > 0);
     applyTagViewLayout(l);
     if (l.switched) {
@@ -282,6 +284,7 @@ void TDU3ZiruVozivDlg::SpeedButton8Click()
 {
     if (busy_)
         return;
+    EndCellEditor();
     const TagViewLayout l = ::quillory::SpeedButton8Click(*editor_, store_, store_.selectedCount() > 0);
     applyTagViewLayout(l);
     ShowSelectedRowInEditors();
@@ -479,7 +482,6 @@ void TDU3ZiruVozivDlg::EndCellEditor()
 
 void TDU3ZiruVozivDlg::onCellEditorCommitted(const QString& text, const QString& startText)
 {
-    const std::vector<int> captured = editor_->captured;
     const int field = cellField_;
     cellField_ = -1;
     if (busy_ || closing_ || field < 0) {
@@ -493,9 +495,13 @@ void TDU3ZiruVozivDlg::onCellEditorCommitted(const QString& text, const QString&
     EditContext c = editContext();
     const CellEditEnd end = ::quillory::EndCellEditor(c, text, startText, dropDowns_);
     editor_->currentColumn = current;
+    if (end.outcome.dropped) {
+        status_->setPanel1(kEditDroppedText);
+        return;
+    }
     if (end.repaintRowOnly) {
-        if (!captured.empty())
-            list_->refreshRow(captured.front());
+        if (end.repaintRow >= 0)
+            list_->refreshRow(end.repaintRow);
         return;
     }
     if (field == FieldArtist)
@@ -529,6 +535,9 @@ bool TDU3ZiruVozivDlg::EditMultiLineBox(EditBox box)
     if (busy_ || editingMultiLine_ || !memo || !memo->isEnabled())
         return false;
     editingMultiLine_ = true;
+    // The rows and the side the box shows now take the text, whatever the list does
+    // while the editor runs.
+    const EditTarget target = CaptureSelection(store_);
     const QString title = box == EditBox::Lyrics ? QStringLiteral("歌詞") : QStringLiteral("コメント");
     const QString before = panels_->text(box);
     std::optional<QString> after;
@@ -546,16 +555,21 @@ bool TDU3ZiruVozivDlg::EditMultiLineBox(EditBox box)
             after = d.text();
     }
     editingMultiLine_ = false;
-    if (!after || *after == before || closing_)
+    if (!after || *after == before || closing_ || busy_)
         return false;
-    panels_->setText(box, *after);
-    // The memo's change event applies the text, as typing into it would; the dialog
-    // took the memo's focus, so the editing flags are set for this one event.
+    EditContext c = editContext();
+    const EditOutcome o = MultiLineBoxEdited(c, box, target, *after);
+    if (o.dropped)
+        status_->setPanel1(kEditDroppedText);
+    if (o.ignored)
+        return false;
+    // The boxes show the selection of now, which may be other rows than the edited ones.
     const bool v1 = editor_->v1Editing, v2 = editor_->v2Editing;
-    editor_->v1Editing = editor_->v2Editing = true;
-    BoxChangedEvent(box, *after);
+    ShowSelectedRowInEditors();
     editor_->v1Editing = v1;
     editor_->v2Editing = v2;
+    applyWriteButtons();
+    list_->viewport()->update();
     return true;
 }
 
