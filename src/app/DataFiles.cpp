@@ -144,6 +144,20 @@ QStringList DecodeArtistText(ByteView bytes)
     return splitLines(text);
 }
 
+QString DecodeTextFile(ByteView bytes)
+{
+    const bool marked = (bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) ||
+                                               (bytes[0] == 0xFE && bytes[1] == 0xFF))) ||
+                        (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF);
+    if (marked)
+        return splitLines(decodeMarkedOrCodePage(bytes)).join(QLatin1Char('\n'));
+    const bool hasZero = std::find(bytes.begin(), bytes.end(), std::uint8_t(0)) != bytes.end();
+    if (!hasZero && CodePage::isNonAsciiUtf8(bytes))
+        return splitLines(QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())))
+            .join(QLatin1Char('\n'));
+    return DecodeArtistText(bytes).join(QLatin1Char('\n'));
+}
+
 Bytes EncodeArtistText(const QStringList& artists)
 {
     const QString text = artists.join(QStringLiteral("\r\n"));

@@ -19,6 +19,11 @@ inline const QString kEncoderSection = QStringLiteral("encoder");
 // characters the bytes decode to as Shift-JIS, otherwise UTF-16LE (a first 0xFEFF or
 // 0xFFFE dropped). Lines are split at CR LF (also a lone CR or LF).
 QStringList DecodeArtistText(ByteView bytes);
+// A text file opened in the text dialog, lines joined by LF: a byte-order mark picks
+// UTF-16 or UTF-8; UTF-8 with non-ASCII bytes and no zero byte (what Linux editors
+// write) is UTF-8; anything else follows DecodeArtistText (the dialog saves UTF-16LE
+// without mark, older files are Shift-JIS).
+QString DecodeTextFile(ByteView bytes);
 // UTF-16LE without byte-order mark, CR LF between lines, none after the last.
 Bytes EncodeArtistText(const QStringList& artists);
 // Empty when the file is missing, unreadable or larger than the data file limit.

@@ -51,7 +51,9 @@ struct Settings {
     bool commentTagBox = false;         // "comment tag box"
     bool beLe = true;                   // "be-le": UTF-16 little-endian
     int verId = 2;                      // "ver id": 0 riffmp3, 1 ver 2.2, 2 ver 2.3, 3 ver 2.4
-    int lngId = 0;                      // "lng id": 0 SJIS, 1 UTF16, 2 UTF8
+    // "lng id": 0 SJIS, 1 UTF16, 2 UTF8. New installations write UTF-16, which every
+    // program reads; Shift-JIS tags show as mojibake outside Japanese Windows.
+    int lngId = 1;
     bool tconSortV1 = false;            // "TconSortV1"
     bool tconNoInp = false;             // "TconNoInp"
     bool asyn = false;                  // "Asyn"

@@ -27,49 +27,6 @@ QString decodeUtf8(ByteView b)
     return QString::fromUtf8(reinterpret_cast<const char*>(b.data()), qsizetype(b.size()));
 }
 
-// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) that holds
-// at least one multi-byte sequence.
-bool isNonAsciiUtf8(ByteView b)
-{
-    bool nonAscii = false;
-    std::size_t i = 0;
-    while (i < b.size()) {
-        const std::uint8_t c = b[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int len;
-        std::uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (b.size() - i < std::size_t(len))
-            return false;
-        for (int k = 1; k < len; ++k) {
-            const std::uint8_t t = b[i + std::size_t(k)];
-            if ((t & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (t & 0x3F);
-        }
-        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-            (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        nonAscii = true;
-        i += std::size_t(len);
-    }
-    return nonAscii;
-}
-
 QStringList splitNonEmptyLines(const QString& text)
 {
     QStringList out;
@@ -110,10 +67,10 @@ QStringList DecodePlaylistText(ByteView b, bool insidePlayerFolder)
                 ++((i % 2) ? zerosOdd : zerosEven);
         if (zerosOdd + zerosEven > 0)
             text = decodeUtf16(b, zerosEven > zerosOdd);
-        else if (insidePlayerFolder || isNonAsciiUtf8(b))
+        else if (insidePlayerFolder)
             text = decodeUtf8(b);
         else
-            text = CodePage::toUnicode(b);
+            text = CodePage::decodeLegacyText(b);
     }
     return splitNonEmptyLines(text);
 }

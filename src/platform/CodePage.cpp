@@ -1,6 +1,7 @@
 #include "platform/CodePage.h"
 
 #include <array>
+#include <bitset>
 #include <cerrno>
 #include <iconv.h>
 #include <memory>
@@ -17,7 +18,12 @@ struct DecodeTable {
 
 // Encoding: one entry per BMP code point, 0 = not representable. Values below 0x100 are
 // single bytes stored as themselves; double bytes are stored as lead << 8 | trail.
-using EncodeTable = std::array<std::uint16_t, 65536>;
+// bestFit marks the one-way mappings of the table (U+301C -> 0x8160, which reads back
+// as U+FF5E; U+00A5 -> 0x5C; ...): they give a byte, but not the character back.
+struct EncodeTable {
+    std::array<std::uint16_t, 65536> code{};
+    std::bitset<65536> bestFit;
+};
 
 char16_t convertOne(iconv_t cd, const char* in, std::size_t len)
 {
@@ -73,12 +79,12 @@ const EncodeTable& encodeTable()
     static std::once_flag once;
     std::call_once(once, [] {
         auto t = std::make_unique<EncodeTable>();
-        t->fill(0);
         iconv_t cd = iconv_open("CP932", "UTF-16LE");
         if (cd == iconv_t(-1)) {
             for (int c = 1; c < 0x80; ++c)
-                (*t)[c] = std::uint16_t(c);
+                t->code[c] = std::uint16_t(c);
         } else {
+            const DecodeTable& back = decodeTable();
             for (int c = 1; c < 0x10000; ++c) {
                 if (c >= 0xD800 && c < 0xE000)
                     continue;
@@ -91,11 +97,15 @@ const EncodeTable& encodeTable()
                 iconv(cd, nullptr, nullptr, nullptr, nullptr);
                 if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == std::size_t(-1))
                     continue;
-                std::size_t n = sizeof out - outLeft;
-                if (n == 1)
-                    (*t)[c] = std::uint8_t(out[0]);
-                else if (n == 2)
-                    (*t)[c] = std::uint16_t((std::uint8_t(out[0]) << 8) | std::uint8_t(out[1]));
+                const std::size_t n = sizeof out - outLeft;
+                const std::uint8_t b0 = std::uint8_t(out[0]), b1 = std::uint8_t(out[1]);
+                if (n == 1) {
+                    t->code[c] = b0;
+                    t->bestFit[c] = back.single[b0] != c;
+                } else if (n == 2) {
+                    t->code[c] = std::uint16_t((b0 << 8) | b1);
+                    t->bestFit[c] = back.dbl[b0][b1] != c;
+                }
             }
             iconv_close(cd);
         }
@@ -178,11 +188,17 @@ std::string fromUnicode(QStringView text, char replacement, bool* lossless)
             ++i; // one character, one replacement
         if (!t)
             t = &encodeTable();
-        std::uint16_t e = (c >= 0xD800 && c < 0xE000) ? 0 : (*t)[c];
+        const bool surrogate = c >= 0xD800 && c < 0xE000;
+        const std::uint16_t e = surrogate ? 0 : t->code[c];
         if (e == 0) {
             out.push_back(replacement);
             ok = false;
-        } else if (e < 0x100) {
+            continue;
+        }
+        // A best-fit byte beats the replacement, but the character is lost all the same.
+        if (t->bestFit[c])
+            ok = false;
+        if (e < 0x100) {
             out.push_back(char(e));
         } else {
             out.push_back(char(e >> 8));
@@ -196,11 +212,12 @@ std::string fromUnicode(QStringView text, char replacement, bool* lossless)
 
 bool canEncode(QStringView text)
 {
-    bool ok = true;
     for (QChar c : text)
         if (c.unicode() >= 0x80) {
-            fromUnicode(text, ' ', &ok);
-            return ok;
+            bool ok = true;
+            const std::string sjis = fromUnicode(text, ' ', &ok);
+            // Bytes that also form UTF-8 would be read back as UTF-8 (decodeLegacyText).
+            return ok && !isNonAsciiUtf8(viewOf(sjis));
         }
     return true;
 }
@@ -208,6 +225,68 @@ bool canEncode(QStringView text)
 int encodedLength(QStringView text)
 {
     return int(fromUnicode(text).size());
+}
+
+bool isNonAsciiUtf8(ByteView b)
+{
+    bool nonAscii = false;
+    std::size_t i = 0;
+    while (i < b.size()) {
+        const std::uint8_t c = b[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        std::uint32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (b.size() - i < len)
+            return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            const std::uint8_t t = b[i + k];
+            if ((t & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+            (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        nonAscii = true;
+        i += len;
+    }
+    return nonAscii;
+}
+
+QString decodeLegacyText(ByteView bytes)
+{
+    if (allAscii(bytes))
+        return QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    if (isNonAsciiUtf8(bytes))
+        return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    if (std::optional<QString> sjis = toUnicodeStrict(bytes))
+        return *sjis;
+    // Older programs cut fixed-width fields inside a double-byte character. It counts
+    // as such when the rest already holds CP932 beyond ASCII or the cut byte is no
+    // Latin-1 letter (0x81-0x9F are control codes there), so that a Latin-1 word
+    // ending in a letter such as 0xE9 (a lead byte in CP932) stays Latin-1.
+    if (!bytes.empty() && isLeadByte(bytes.back())) {
+        const ByteView head = bytes.first(bytes.size() - 1);
+        if (!allAscii(head) || bytes.back() <= 0x9F)
+            if (std::optional<QString> sjis = toUnicodeStrict(head))
+                return *sjis + QChar(kUndecodable);
+    }
+    return QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
 std::size_t cutAtCharBoundary(ByteView bytes, std::size_t maxBytes)

@@ -18,7 +18,7 @@ QString fieldText(ByteView block, std::size_t at, std::size_t width)
 {
     ByteView field = block.subspan(at, width);
     auto zero = std::find(field.begin(), field.end(), std::uint8_t(0));
-    return CodePage::toUnicode(field.first(std::size_t(zero - field.begin())));
+    return CodePage::decodeLegacyText(field.first(std::size_t(zero - field.begin())));
 }
 
 std::size_t commentWidth(ByteView block)

@@ -209,7 +209,7 @@ QString GetInfoText(ByteView list, std::string_view id)
         return {};
     ByteView data = list.subspan(std::size_t(e.offset) + kChunkHeaderBytes, e.size);
     const auto zero = std::find(data.begin(), data.end(), std::uint8_t(0));
-    return CodePage::toUnicode(data.first(std::size_t(zero - data.begin())));
+    return CodePage::decodeLegacyText(data.first(std::size_t(zero - data.begin())));
 }
 
 std::string_view InfoIdFor(std::string_view frameId23)

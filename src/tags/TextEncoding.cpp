@@ -113,8 +113,9 @@ QString DecodeFrameText(ByteView text, int encoding)
     case 3:
         return decodeUtf8(text);
     default:
-        // Encoding 0 and any byte this program does not know: code-page text.
-        return CodePage::toUnicode(untilZeroByte(text));
+        // Encoding 0 and any byte this program does not know: 8-bit text, which other
+        // programs write as UTF-8 or Latin-1 as often as Shift-JIS.
+        return CodePage::decodeLegacyText(untilZeroByte(text));
     }
 }
 

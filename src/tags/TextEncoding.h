@@ -22,7 +22,8 @@ enum TextCode : int {
 enum class Utf16Mark { LittleEndian /* FF FE */, BigEndian /* FE FF */, None /* BE, no mark */, Default };
 
 // Decodes the text bytes of a frame (after encoding byte, language, description).
-// The text ends at its terminator or the end of the bytes.
+// The text ends at its terminator or the end of the bytes. Encoding 0 (and any unknown
+// byte) is 8-bit text of unknown origin: CodePage::decodeLegacyText.
 QString DecodeFrameText(ByteView text, int encoding);
 
 // UTF-16 with mark and two-byte terminator. Default picks FF FE when littleEndian.

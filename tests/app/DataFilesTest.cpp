@@ -83,6 +83,35 @@ TEST(ArtistText, DecodesByTheByteCountRule)
     }
 }
 
+// The text dialog's "開く": what Linux editors write (UTF-8, LF) reads as UTF-8; marks
+// are honoured; the dialog's own UTF-16LE files and older Shift-JIS files still read.
+TEST(TextFile, DecodesUtf8MarksUtf16AndShiftJis)
+{
+    const struct {
+        const char* what;
+        Bytes bytes;
+        QString text;
+    } cases[] = {
+        {"UTF-8 without mark, odd length", bytesOf(QStringLiteral("夜明けの歌\n二行目\n").toUtf8()),
+         QStringLiteral("夜明けの歌\n二行目")},
+        {"UTF-8 without mark, even length, CR LF", bytesOf(QStringLiteral("Café\r\n歌詞").toUtf8()),
+         QStringLiteral("Café\n歌詞")},
+        {"UTF-8 with mark", bytesOf(QByteArray("\xEF\xBB\xBF") + QStringLiteral("歌").toUtf8()), QStringLiteral("歌")},
+        {"UTF-16LE with mark", utf16le(QStringLiteral("歌詞\r\nA"), true), QStringLiteral("歌詞\nA")},
+        {"UTF-16BE with mark", bytesOf({0xFE, 0xFF, 0x6B, 0x4C, 0x00, 0x41}), QStringLiteral("歌A")},
+        {"UTF-16LE without mark (what the dialog saves)", utf16le(QStringLiteral("歌詞\r\nline")),
+         QStringLiteral("歌詞\nline")},
+        {"Shift-JIS", bytesOf({0x93, 0xFA, 0x96, 0x7B, '\r', '\n', 'A'}), QStringLiteral("日本\nA")},
+        {"Shift-JIS half-width kana that starts like UTF-8", bytesOf({0xC3, 0xBD, 0xC4}), QStringLiteral("ﾃｽﾄ")},
+        {"ASCII", bytesOf(QByteArray("a\nb")), QStringLiteral("a\nb")},
+        {"empty", {}, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DecodeTextFile(c.bytes), c.text);
+    }
+}
+
 TEST(ArtistText, EncodesUtf16WithoutMarkOrFinalBreak)
 {
     EXPECT_EQ(EncodeArtistText({QStringLiteral("A"), QStringLiteral("日")}),
@@ -142,6 +171,15 @@ TEST_F(DataListTest, WritesCodePageTextAsTheIniFunctionsDo)
 TEST_F(DataListTest, CharactersOutsideTheCodePageSwitchToUtf16)
 {
     const QStringList entries = {QStringLiteral("© 2024"), QStringLiteral("😀")};
+    ASSERT_TRUE(WriteDataListSection(ini(), kEncoderSection, entries));
+    EXPECT_TRUE(readAll(ini()).startsWith("\xFF\xFE"));
+    EXPECT_EQ(ReadDataListSection(ini(), kEncoderSection), entries);
+}
+
+TEST_F(DataListTest, OneWayShiftJisCharactersSwitchToUtf16)
+{
+    // U+301C would be written as 0x8160 and read back as U+FF5E.
+    const QStringList entries = {QStringLiteral("A\u301CB")};
     ASSERT_TRUE(WriteDataListSection(ini(), kEncoderSection, entries));
     EXPECT_TRUE(readAll(ini()).startsWith("\xFF\xFE"));
     EXPECT_EQ(ReadDataListSection(ini(), kEncoderSection), entries);

@@ -71,7 +71,7 @@ TEST_F(SettingsTest, AbsentValuesLeaveTheTableDefaults)
         {"comment tag box", "false"},
         {"be-le", "true"},
         {"ver id", "2"},
-        {"lng id", "0"},
+        {"lng id", "1"},
         {"TconSortV1", "false"},
         {"TconNoInp", "false"},
         {"Asyn", "false"},
@@ -118,7 +118,7 @@ QString testValue(const SettingInfo& info, const std::function<QString(const QSt
     static const std::map<QString, QString> special = {
         {"window WH", QString::number(PackWindowSize(1024, 700))},
         {"ver id", "3"},
-        {"lng id", "1"},
+        {"lng id", "2"},
         {"backno", "4"},
         {"tagadd", "2047"},
         {"paddig", "0"},
@@ -268,7 +268,9 @@ TEST_F(SettingsTest, UnfitStoredValuesLeaveTheDefault)
     const StoredCase cases[] = {
         {"ver id", dword("ver id", 4), "2"},
         {"ver id", dword("ver id", -1), "2"},
-        {"lng id", dword("lng id", 3), "0"},
+        {"lng id", dword("lng id", 3), "1"},
+        // A stored Shift-JIS choice is the user's: the new default does not replace it.
+        {"lng id", dword("lng id", 0), "0"},
         {"backno", dword("backno", 5), "0"},
         {"backno", dword("backno", 4), "4"},
         {"Genre", [](SettingsStore& s) { s.writeString(QStringLiteral("Genre"), QStringLiteral("0")); }, "true"},

@@ -71,6 +71,8 @@ TEST(DecodePlaylistText, ReadsEveryFlavour)
         {"nothing", {}, false, {}},
         {"only breaks", raw("\r\n\r\n"), false, {}},
         {"half-width katakana in code page", raw("\xB6\xC0\xB6\xC5.mp3"), false, {QStringLiteral("ｶﾀｶﾅ.mp3")}},
+        {"half-width katakana that starts like UTF-8", raw("\xC3\xBD\xC4.mp3"), false, {QStringLiteral("ﾃｽﾄ.mp3")}},
+        {"Latin-1", raw("/m/Caf\xE9.mp3\r\n"), false, {QStringLiteral("/m/Café.mp3")}},
     };
     for (const FlavourCase& c : cases) {
         SCOPED_TRACE(c.what);

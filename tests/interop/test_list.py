@@ -100,6 +100,14 @@ cases.append((wav, {"ColTitle": "Morning Song", "ColArtist": "Hikari", "ColAlbum
                     "ColCopyright": "CC", "ColTagKind": "riff",
                     "ColAudioFormat": "PCM 16bit 44100hz 2ch 1411kbps"}))
 
+# Text other programs put into 8-bit slots reads as they wrote it, not as Shift-JIS
+# mojibake: ffmpeg's INFO in UTF-8, mutagen's encoding-0 frames in Latin-1.
+wav = os.path.join(music, "e_info_utf8.wav")
+make_audio(wav, ["-c:a", "pcm_s16le", "-metadata", "title=夜明け", "-metadata", "artist=Café"])
+cases.append((wav, {"ColTitle": "夜明け", "ColArtist": "Café", "ColTagKind": "riff"}))
+p = tagged("f_latin1_v23.mp3", 3, [TIT2(encoding=0, text="Café"), TPE1(encoding=0, text="Müller")])
+cases.append((p, {"ColTitle": "Café", "ColArtist": "Müller", "ColTagKind": "v2.3"}))
+
 c = Checker()
 rows = cli_json(music)
 by_path = {r["ColPath"]: r for r in rows}

@@ -107,6 +107,23 @@ TEST(Id3v1Parse, FieldsEndAtZeroOrFullWidthAndAreNotTrimmed)
     EXPECT_TRUE(d.genre.isEmpty()); // no genre table
 }
 
+// Blocks written by other programs: UTF-8 (Linux taggers) and Latin-1 (the standard's
+// encoding) read as such; Shift-JIS stays Shift-JIS, also when cut inside a character.
+TEST(Id3v1Parse, TextOfOtherProgramsIsNotMojibake)
+{
+    RawBlock raw;
+    raw.put(3, bytes({0xE5, 0xA4, 0x9C, 0xE6, 0x98, 0x8E, 0xE3, 0x81, 0x91})) // 夜明け in UTF-8
+        .put(33, bytes({0x42, 0x65, 0x79, 0x6F, 0x6E, 0x63, 0xE9}))         // Beyoncé in Latin-1
+        .put(63, bytes({0xC3, 0xBD, 0xC4}))                                 // ﾃｽﾄ in Shift-JIS
+        .put(97, [] { std::string s; for (int i = 0; i < 14; ++i) s += "\x82\xA0"; return s + "\x82"; }()); // 14 "あ", cut 15th
+    const TAGDATA d = ParseV1Block(raw, nullptr);
+    EXPECT_EQ(d.title, QStringLiteral("夜明け"));
+    EXPECT_EQ(d.artist, QStringLiteral("Beyoncé"));
+    EXPECT_EQ(d.album, QStringLiteral("ﾃｽﾄ"));
+    EXPECT_EQ(d.comment, QString(14, u'あ') + QStringLiteral("・"));
+    EXPECT_EQ(V1FieldText(raw, "TIT2", nullptr), QStringLiteral("夜明け"));
+}
+
 TEST(Id3v1Parse, GenreNameComesFromTheTable)
 {
     const GenreTable english(GenreLanguage::English);

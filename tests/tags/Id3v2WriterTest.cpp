@@ -104,6 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Shift-JIS cannot hold the text: UTF-16 keeps it, whatever the combo says.
         ReplaceCase{"ShiftJisTakesUtf16ForWideTextWithShiftJisCombo", 3, textContent(0, u"古い"),
                     QStringLiteral("Beyoncé 🎤"), choice(0), textContent(1, u"Beyoncé 🎤", Utf16Order::Little)},
+        // U+301C has only a one-way Shift-JIS byte (it reads back as U+FF5E).
+        ReplaceCase{"ShiftJisTakesUtf16ForJisWaveDash", 3, textContent(0, u"古い"), QStringLiteral("1\u301C2"),
+                    choice(0), textContent(1, u"1\u301C2", Utf16Order::Little)},
+        // Its Shift-JIS bytes E4 A9 97 6D are also UTF-8 and would read back as "䩗m".
+        ReplaceCase{"ShiftJisTakesUtf16ForUtf8LookAlike", 3, textContent(0, u"古い"), QStringLiteral("茫洋"),
+                    choice(0), textContent(1, u"茫洋", Utf16Order::Little)},
         ReplaceCase{"Utf8StaysUtf8ForUtf8Row", 4, textContent(3, u"Old"), QStringLiteral("春の歌 🌸"),
                     choice(1, true, 3), textContent(3, u"春の歌 🌸")},
         ReplaceCase{"Utf8TakesUtf16ForWideTextWithUtf16Combo", 4, textContent(3, u"Old"), kHangul, choice(1, false, 0),

@@ -236,6 +236,10 @@ const EntryCase kEntryCases[] = {
      "IART", u"x", 12 + 8 + 5},
     {"ShiftJis", [] { return InfoListBuilder().entry("IGNR", "\x83\x8D\x83\x62\x83\x4E").build(); }, "IGNR",
      u"ロック", 12},
+    // ffmpeg writes INFO text as UTF-8; Western programs as Latin-1.
+    {"Utf8FromFfmpeg", [] { return InfoListBuilder().entry("INAM", "\xE5\xA4\x9C\xE6\x98\x8E\xE3\x81\x91").build(); },
+     "INAM", u"夜明け", 12},
+    {"Latin1", [] { return InfoListBuilder().entry("IART", "Caf\xE9").build(); }, "IART", u"Café", 12},
     {"NoTerminator", [] { return InfoListBuilder().raw(test::riffChunk("INAM", bytesOf("abc"))).build(); }, "INAM",
      u"abc", 12},
     {"CutAtZero", [] { return InfoListBuilder().raw(test::riffChunk("INAM", bytesOf(std::string_view("ab\0cd", 5)))).build(); },

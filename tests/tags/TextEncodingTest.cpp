@@ -42,6 +42,10 @@ const DecodeCase kDecodeCases[] = {
     {"Utf8BeyondUnicodeIsReplacement", 3, bytes({0xF7, 0xBF, 0xBF, 0xBF}), QStringLiteral("\uFFFD")},
     {"SjisUpToZeroByte", 0, bytes({0x82, 0xA0, 0x41, 0x00, 0x42}), QStringLiteral("\u3042A")},
     {"SjisWaveDash", 0, bytes({0x81, 0x60}), QStringLiteral("\uFF5E")},
+    // Encoding 0 from other programs: UTF-8 (ffmpeg, Linux taggers) or Latin-1.
+    {"Encoding0Utf8", 0, bytes({0xE5, 0xA4, 0x9C, 0xE6, 0x98, 0x8E, 0xE3, 0x81, 0x91, 0x00}), QStringLiteral("夜明け")},
+    {"Encoding0Latin1", 0, bytes({0x43, 0x61, 0x66, 0xE9, 0x00}), QStringLiteral("Café")},
+    {"Encoding0HalfwidthSjisStaysSjis", 0, bytes({0xC3, 0xBD, 0xC4, 0x00}), QStringLiteral("ﾃｽﾄ")},
     {"UnknownEncodingReadAsCodePage", 7, bytes({0x41, 0x42}), QStringLiteral("AB")},
     {"EmptySjis", 0, Bytes(), QString()},
     {"EmptyUtf8", 3, Bytes(), QString()},

@@ -87,7 +87,7 @@ bool TTextDlg::loadFile(const QString& path)
         return false;
     QByteArray raw = f.readAll();
     ByteView bytes(reinterpret_cast<const std::uint8_t*>(raw.constData()), std::size_t(raw.size()));
-    edit_->setPlainText(DecodeArtistText(bytes).join(QLatin1Char('\n')));
+    edit_->setPlainText(DecodeTextFile(bytes));
     loaded_ = true;
     return true;
 }
