@@ -290,7 +290,7 @@ int RunSet(const QStringList& args)
                 anyApplies[std::size_t(i)] = true;
             // A file named ".wav" keeps the ID3v1 block it carries; say so when there is one.
             if (r == EditResult::NotApplicable && block == v1b && isWave(row) &&
-                !row.sub[std::size_t(v1b + FieldTagKind)].isEmpty() && !wavV1Said) {
+                row.sub[std::size_t(v1b + FieldTagKind)].startsWith(QLatin1String("v1")) && !wavV1Said) {
                 notSet[std::size_t(i)] << QStringLiteral("拡張子が .wav のため、ID3v1 は書き込みませんでした");
                 wavV1Said = true;
             }

@@ -45,6 +45,7 @@ const QString kTagSizeText = QStringLiteral("\n\nID3v2 タグのサイズ欄が�
 const QString kAsfContentText = QStringLiteral("\n\nこのファイルの中身は WMA (ASF) 形式です。拡張子が違うため書き込みませんでした。"
                                                "\n拡張子を .wma に変えてから書き込んで下さい。");
 const QString kNotWaveText = QStringLiteral("\n\nこのファイルは拡張子が .wav ですが WAVE (RIFF) 形式ではないため、書き込みませんでした。");
+const QString kNoWaveDataText = QStringLiteral("\n\nこの WAVE ファイルには音声 (data チャンク) が見つからないため、書き込みませんでした。");
 const QString kUnknownVersionText = QStringLiteral("\n\nこの版の ID3v2 タグには書き込めません。");
 const QString kSeekTagText = QStringLiteral("\n\nこの ID3v2.4 タグは SEEK フレームを持つため、変更できません。");
 const QString kWmaTrackTitle = QStringLiteral("WMAファイルの") + QStringLiteral(" WM/Track属性") +
@@ -541,7 +542,7 @@ Written writeRiffFile(RowJob& job, FileReader& file, bool doV1, bool doV2, bool 
         doV1 = false;
         if (chunks.data < 0) {
             if (doV2)
-                job.row.sub[std::size_t(job.v2b + FieldChanged)] = QStringLiteral("0");
+                job.refuse(kNoWaveDataText);
             return Written::Nothing;
         }
     }

@@ -6,6 +6,7 @@ it was, and ffmpeg decodes the same audio."""
 import atexit
 import glob
 import hashlib
+import json
 import os
 import shutil
 import struct
@@ -125,8 +126,21 @@ def tags_of(path):
 
 
 def audio_md5(path):
-    r = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-map", "0:a:0", "-f", "md5", "-"],
+    """The decoded audio. A trailing ID3v1 block is left out: a file cut inside its last
+    MPEG frame would otherwise have the block's bytes decoded as the rest of that frame,
+    so adding the block would seem to change the audio when no audio byte changed."""
+    with open(path, "rb") as f:
+        data = f.read()
+    source = path
+    if kind_of(path) == ".mp3" and len(data) >= 128 and data[-128:-125] == b"TAG":
+        source = path + ".noid3v1"
+        with open(source, "wb") as f:
+            f.write(data[:-128])
+    forced = ["-f", "mp3"] if source != path else []
+    r = subprocess.run(["ffmpeg", "-v", "error", *forced, "-i", source, "-map", "0:a:0", "-f", "md5", "-"],
                        capture_output=True)
+    if source != path:
+        os.remove(source)
     return r.stdout.decode().strip() if r.returncode == 0 else "<no audio>"
 
 
@@ -178,6 +192,11 @@ def wma_title(path):
     f = mutagen.File(path)
     values = f.tags.get("Title", []) if f is not None and f.tags is not None else []
     return [str(v) for v in values]
+
+
+def listed_title(path):
+    out = subprocess.run([CLI, "list", "--json", path], capture_output=True).stdout.decode().splitlines()
+    return json.loads(out[0])["ColTitle"] if out else None
 
 
 def title_reads_back(path, kind, mode, title):
@@ -234,9 +253,20 @@ for src in sources:
             check.eq(f"{name} WAVE holds no ID3v1 block", after_bytes == before_bytes, True)
             continue
         after_tags = tags_of(path)
-        check.eq(f"{name} title reads back (stderr {stderr!r})",
-                 title_reads_back(path, kind, mode, title), True)
-        skip = {TITLE_KEY[kind]} if mode != "v1" or kind == ".mp3" else set()
+        if "<error>" in before_tags and "<error>" in after_tags:
+            # Neither before nor after can mutagen read this sample (a tag cut short
+            # with no audio): the ID3v2 title is taken from our own listing.
+            ok = mode == "v1" or listed_title(path) == title
+            if mode in ("v1", "both") and kind != ".wav":
+                ok &= v1_title(path) == title
+            check.eq(f"{name} title lists back (stderr {stderr!r})", ok, True)
+        else:
+            check.eq(f"{name} title reads back (stderr {stderr!r})",
+                     title_reads_back(path, kind, mode, title), True)
+        # The edited field, in every spelling one file holds it (ffmpeg's WMA has both
+        # "Title" and "title"; setting the field replaces every copy).
+        skip = {k for k in set(before_tags) | set(after_tags)
+                if TITLE_KEY[kind] and k.lower() == TITLE_KEY[kind].lower()} if mode != "v1" or kind == ".mp3" else set()
         if "<error>" in before_tags:  # mutagen could not read it before: nothing to keep
             before_tags = after_tags = {}
         for key in sorted((set(before_tags) | set(after_tags)) - skip):
