@@ -56,7 +56,7 @@ void headerLevel(ByteView in)
     asf::SetAttribute(header, QStringLiteral("WM/TrackNumber"), asf::StoredType::Dword, Bytes{7, 0, 0, 0});
     asf::SetAttribute(header, QStringLiteral("WM/Lyrics"), asf::StoredType::String,
                       asf::EncodeUtf16z(QString(40000, QChar(u'歌'))));
-    asf::DeleteFirstAttribute(header, u"Author");
+    asf::DeleteAttributes(header, u"Author");
     const Bytes edited = asf::RenderHeader(header);
     fuzz::Check(asf::ParseHeader(edited).header.has_value(), "an edited ASF header does not parse again");
 }

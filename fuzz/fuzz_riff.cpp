@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     (void)riff::GetV1Block(*image);
     (void)riff::ListSize(*image);
-    FilePlan plan = riff::RenderRiff(*image);
+    FilePlan plan = riff::RenderRiff(*image).plan;
     for (const Piece& p : plan)
         if (p.original)
             fuzz::Check(p.from + p.length <= file.size(), "an unedited RIFF image reads past the end of the file");
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     riff::SetInfoText(*image, "INAM", QStringLiteral("春の小川"));
     riff::SetInfoText(*image, "ICMT", QString());
     riff::PutV1Block(*image, NewV1Block(), size % 2 == 0);
-    plan = riff::RenderRiff(*image);
+    plan = riff::RenderRiff(*image).plan;
     for (const Piece& p : plan)
         if (p.original)
             fuzz::Check(p.from + p.length <= file.size(), "an edited RIFF image reads past the end of the file");

@@ -2,7 +2,8 @@
 // extension, the side written and the options); it is loaded, edited the way the
 // command line's "set" edits a row (title in Japanese, artist, comment, track,
 // picture removal), written by the write button, and read again:
-//  * a write that failed or was refused leaves the file byte for byte as it was;
+//  * a write that failed or was refused leaves the file byte for byte as it was (a side
+//    written before the other was refused is checked as written);
 //  * the audio (MPEG frames, the WAVE data chunk, the ASF data object) is unchanged;
 //  * every frame, chunk or attribute that was not edited is still there byte for byte;
 //  * the edited fields read back as they were set.
@@ -184,10 +185,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::RemoveFile(newPath);
     };
 
+    const auto sideWritten = [&](int base, const std::set<int>& edited) {
+        return !edited.empty() && row.sub[std::size_t(base + FieldChanged)] == QLatin1String("0");
+    };
     if (summary.failed > 0 || summary.skipped > 0 || summary.cancelled) {
-        fuzz::Check(after == before, "a write that failed or was refused changed the file");
-        cleanUp();
-        return 0;
+        // One side may be written before the other is refused (with its mark left
+        // pending); what was written is then checked like any write.
+        if (!sideWritten(v2Base(side), v2Edited) && !sideWritten(v1Base(side), v1Edited)) {
+            fuzz::Check(after == before, "a write that failed or was refused changed the file");
+            cleanUp();
+            return 0;
+        }
     }
     if (after == before) {
         cleanUp();

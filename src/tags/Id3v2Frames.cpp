@@ -109,12 +109,18 @@ std::uint32_t ExtendedHeaderLength(ByteView tag, std::uint32_t* v3Padding)
     // size should be (no real extended header is that long) means there is none.
     if (IsValidFrameId(tag.data() + kHeaderBytes, 4))
         return 0;
-    const std::uint32_t n = SyncsafeToInt(tag.data() + kHeaderBytes);
+    const std::uint8_t* p = tag.data() + kHeaderBytes;
+    // A 2.4 size that is no syncsafe number, or one longer than the tag, is no
+    // extended header either: taking it would hide every frame.
+    if (h.version >= 4 && ((p[0] | p[1] | p[2] | p[3]) & 0x80))
+        return 0;
+    const std::uint32_t n = SyncsafeToInt(p);
     std::uint64_t length = h.version == 3 ? std::uint64_t(n) + 4 : n;
+    if (length > h.size)
+        return 0;
     if (h.version == 3 && n == 10 && v3Padding && tag.size() >= 20)
         *v3Padding = SyncsafeToInt(tag.data() + 16);
-    // An extended header cannot be longer than the tag it stands in.
-    return std::uint32_t(std::min<std::uint64_t>(length, h.size));
+    return std::uint32_t(length);
 }
 
 std::size_t FramesStart(ByteView buffer)

@@ -346,6 +346,10 @@ std::optional<EditableTag> OpenTag(ByteView fileTag)
     t.tag.assign(fileTag.begin(), fileTag.begin() + std::ptrdiff_t(stored));
     if (h.version >= 4)
         t.tag[5] &= std::uint8_t(~kFlagFooter);
+    // A flag without an extended header that holds together is dropped, so that every
+    // reader starts the frames where this one does.
+    if ((h.flags & kFlagExtended) && ExtendedHeaderLength(t.tag) == 0)
+        t.tag[5] &= std::uint8_t(~kFlagExtended);
     setTagSize(t.tag);
     if (h.version < 4) {
         if (h.flags & kFlagUnsync) {

@@ -220,6 +220,12 @@ bool SetInfoText(RiffImage& image, std::string_view entryId, const QString& text
             return false;
         image.list = newList();
         image.listPad = (image.head.size() + image.preLength) & 1u ? 1 : 0;
+    } else if (image.list.size() < kRiffHeader) {
+        // A LIST whose size field leaves no room for its own type holds nothing: it
+        // is renewed in place, so that the entry lands where readers look.
+        if (sjis.empty())
+            return false;
+        image.list = newList();
     }
     Walk w = walkEntries(image.list);
     const Entry* found = findEntry(w, image.list, entryId);

@@ -46,6 +46,7 @@ const QString kAsfContentText = QStringLiteral("\n\nこのファイルの中身�
                                                "\n拡張子を .wma に変えてから書き込んで下さい。");
 const QString kNotWaveText = QStringLiteral("\n\nこのファイルは拡張子が .wav ですが WAVE (RIFF) 形式ではないため、書き込みませんでした。");
 const QString kNoWaveDataText = QStringLiteral("\n\nこの WAVE ファイルには音声 (data チャンク) が見つからないため、書き込みませんでした。");
+const QString kAsfDataText = QStringLiteral("\n\nWMA のデータ部分の大きさがファイルの終わりを越えているため、ID3v1 タグを付け加えませんでした。");
 const QString kUnknownVersionText = QStringLiteral("\n\nこの版の ID3v2 タグには書き込めません。");
 const QString kSeekTagText = QStringLiteral("\n\nこの ID3v2.4 タグは SEEK フレームを持つため、変更できません。");
 const QString kWmaTrackTitle = QStringLiteral("WMAファイルの") + QStringLiteral(" WM/Track属性") +
@@ -401,6 +402,23 @@ void appendV1Piece(FilePlan& plan, const std::optional<V1Block>& block, bool cha
         plan.push_back(Piece::source(v1At, kV1Bytes));
 }
 
+// For an ASF file: whether its data object, as its size states it, ends within the
+// file (anything else is no ASF file and has no such object).
+bool asfDataEndsInFile(FileReader& file)
+{
+    std::uint8_t head[30];
+    if (file.readAt(0, head, sizeof head) != sizeof head || asf::Guid::fromBytes(head) != asf::guids::kHeader)
+        return true;
+    const std::uint64_t dataAt = readU64LE(head + 16);
+    std::uint8_t data[24];
+    if (dataAt > file.size() || file.readAt(dataAt, data, sizeof data) != sizeof data ||
+        asf::Guid::fromBytes(data) != asf::guids::kData)
+        return false;
+    const std::uint64_t dataSize = readU64LE(data + 16);
+    // 50 bytes is the data object's own header: a smaller size says nothing of its end.
+    return dataSize >= 50 && dataSize <= file.size() - dataAt;
+}
+
 // Reads the trailing ID3v1 block when it lies at or after `notBefore`.
 std::optional<V1Block> readTrailingV1(FileReader& file, std::uint64_t notBefore)
 {
@@ -595,6 +613,14 @@ Written writePlainFile(RowJob& job, FileReader& file, bool doV1, bool doV2)
     const unsigned mask1 = maskOf(job.row.sub[std::size_t(job.v1b + FieldChanged)]);
     const unsigned mask2 = maskOf(job.row.sub[std::size_t(job.v2b + FieldChanged)]);
     const bool isWma = job.ext == QLatin1String(".wma");
+    if (doV1 && !hadV1 && !asfDataEndsInFile(file)) {
+        // A block appended after a data object that claims more than the file holds
+        // would be played as audio.
+        job.refuse(kAsfDataText);
+        doV1 = false;
+        if (!doV2)
+            return Written::Nothing;
+    }
 
     bool v1Changed = false;
     if (doV1) {

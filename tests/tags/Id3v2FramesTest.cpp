@@ -290,6 +290,31 @@ TEST(Id3v2Views, EditOfAFrameWithFormatFlagsReplacesItByAPlainOne)
     }
 }
 
+TEST(Id3v2Views, ExtendedHeaderFlagWithoutAHeaderThatHoldsTogether)
+{
+    // Found by fuzzing: the flag is set, but the size field is no syncsafe number
+    // (or claims more than the tag). Taken at its word it hid every frame, and a new
+    // title was written where no reader looks. Now the bytes after the header are
+    // kept as they are, the flag goes, and the title is read where it was written.
+    const Bytes frames = Id3v2Builder(4).text("TPE1", 3, u"歌手").body();
+    for (const Bytes& sizeField : {bytes({0xFF, 0xFF, 0xFF, 0xFF}), bytes({0x00, 0x00, 0x7F, 0x7F})}) {
+        Bytes tag = concat({bytes({'I', 'D', '3', 4, 0, kFlagExtended, 0, 0, 0, 0}), sizeField, frames,
+                            Bytes(20, 0)});
+        IntToSyncsafe(tag.data() + 6, std::uint32_t(tag.size() - 10));
+        EXPECT_EQ(ExtendedHeaderLength(tag), 0u);
+        std::optional<EditableTag> t = OpenTag(tag);
+        ASSERT_TRUE(t.has_value());
+        EncodingChoice choice;
+        SetFrameText(*t, "TIT2", QStringLiteral("題名"), choice);
+        const std::optional<Bytes> out = RenderTag(*t, false);
+        ASSERT_TRUE(out.has_value());
+        EXPECT_FALSE((*out)[5] & kFlagExtended);
+        EXPECT_EQ(GetFrameText(*out, 4, "TIT2").text, QStringLiteral("題名"));
+        EXPECT_NE(std::search(out->begin(), out->end(), frames.begin(), frames.end()), out->end())
+            << "the bytes behind the broken header are gone";
+    }
+}
+
 TEST(Id3v2Views, FooterIsDroppedWithItsFlagAndTheTagIsWritten)
 {
     Bytes tag = Id3v2Builder(4).headerFlags(kFlagFooter).text("TIT2", 3, u"題").text("TPE1", 3, u"a").build();

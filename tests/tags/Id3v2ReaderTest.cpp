@@ -85,8 +85,9 @@ std::vector<ExtendedCase> extendedCases()
         {"FlagClear", Id3v2Builder(3).padding(20).build(), 0, 0},
         {"CutBeforeSize", cut, 0, 0},
         {"FlagSetButFramesFollow", Id3v2Builder(4).headerFlags(kFlagExtended).text("TIT2", 0, u"t").build(), 0, 0},
-        {"LongerThanTagIsClamped",
-         Id3v2Builder(4).rawExtendedHeader(bytes({0x7F, 0x7F, 0x7F, 0x7F, 1, 0})).padding(4).build(), 10, 0},
+        // Longer than the tag, it would hide every frame: it is no extended header.
+        {"LongerThanTagIsNone",
+         Id3v2Builder(4).rawExtendedHeader(bytes({0x7F, 0x7F, 0x7F, 0x7F, 1, 0})).padding(4).build(), 0, 0},
     };
 }
 

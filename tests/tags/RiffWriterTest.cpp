@@ -574,3 +574,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace quillory::riff
+
+namespace quillory::riff {
+namespace {
+
+// Found by fuzzing: a LIST/INFO chunk whose size field is 0, found by the byte scan,
+// leaves the chunk shorter than its own head; a new entry once went past its end.
+TEST_F(RiffWriterTest, ListShorterThanItsHeadTakesANewEntry)
+{
+    load(test::bytes({'R', 'I', 'F', 'F', 0x7A, 0x0A, 0, 0, 'R', 'M', 'P', '3', 'd', 'a', 0, 0, 0, 0x10, 0xB1,
+                      0x02, 0x00, 'L', 'I', 'S', 'T', 0, 0, 0, 0, 'I', 'N', 'F', 'O', 0, 0}));
+    ASSERT_TRUE(SetInfoText(*image, "INAM", QStringLiteral("題名")));
+    EXPECT_EQ(GetInfoText(image->list, "INAM"), QStringLiteral("題名"));
+    EXPECT_EQ(ListSize(*image) + 8u, image->list.size());
+}
+
+} // namespace
+} // namespace quillory::riff

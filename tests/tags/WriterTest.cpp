@@ -14,6 +14,7 @@
 #include "support/RiffBuilder.h"
 #include "tags/Id3v1.h"
 #include "tags/Id3v2Reader.h"
+#include "tags/Id3v2Writer.h"
 #include "tags/Loader.h"
 #include "tags/Riff.h"
 #include "tags/RiffWriter.h"
@@ -854,6 +855,48 @@ TEST_F(WmaWriteTest, TrackThatIsNoNumberDeletesTheAttribute)
     EXPECT_EQ(attribute(i, QStringLiteral("WM/TrackNumber")), QStringLiteral("<none>"));
 }
 
+// A frame of the ID3v2 tag (payload as read) or a top-level RIFF chunk (its bytes);
+// edited: the title frame, or the LIST chunk and the RIFF header that a write renews.
+struct Part {
+    std::string id;
+    Bytes content;
+    bool edited = false;
+    bool operator==(const Part& o) const { return id == o.id && content == o.content; }
+};
+
+std::vector<Part> partsOf(const Bytes& bytes, const QString& ext)
+{
+    std::vector<Part> parts;
+    id3v2::Header h;
+    if (id3v2::ParseHeader(bytes, h) && 10 + std::uint64_t(h.size) <= bytes.size()) {
+        const std::optional<id3v2::EditableTag> tag =
+            id3v2::OpenTag(ByteView(bytes).first(10 + std::size_t(h.size)));
+        if (!tag)
+            return parts;
+        for (const id3v2::Frame& f : id3v2::WalkFrames(tag->tag, tag->version)) {
+            Bytes scratch, inflated;
+            const std::optional<ByteView> payload =
+                id3v2::FramePayload(tag->tag, f, tag->version, false, scratch, inflated);
+            const std::string id(f.id(tag->tag));
+            parts.push_back({id, payload ? Bytes(payload->begin(), payload->end()) : Bytes(), id == "TIT2" || id == "TT2"});
+        }
+    } else if (ext == QLatin1String(".wav") && startsWith(bytes, "RIFF")) {
+        ScratchFolder scratch;
+        FileReader reader;
+        if (!reader.open(scratch.write(QStringLiteral("w.wav"), bytes)))
+            return parts;
+        for (const riff::RiffChunk& c : riff::WalkRiffChunks(reader, reader.size()).chunks) {
+            if (!c.fits)
+                continue;
+            const std::size_t from = std::size_t(c.at), to = std::size_t(std::min<std::uint64_t>(c.at + 8 + c.size, bytes.size()));
+            parts.push_back({std::string(c.id.begin(), c.id.end()), Bytes(bytes.begin() + std::ptrdiff_t(from),
+                                                                          bytes.begin() + std::ptrdiff_t(to)),
+                             c.listInfo});
+        }
+    }
+    return parts;
+}
+
 TEST_F(WriterTest, PeerSamplesSurviveAWrite)
 {
     const QString root = QStringLiteral(QUILLORY_PEER_SAMPLES);
@@ -861,6 +904,7 @@ TEST_F(WriterTest, PeerSamplesSurviveAWrite)
         GTEST_SKIP() << "no peer samples";
     QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
     int tried = 0;
+    int compared = 0;
     while (it.hasNext()) {
         const QString source = it.next();
         QString ext = LowerExtension(source);
@@ -877,18 +921,32 @@ TEST_F(WriterTest, PeerSamplesSurviveAWrite)
         edit(i, FieldTitle, QStringLiteral("検査"));
         edit(i, FieldTitle, QStringLiteral("check"), true);
         prompt.answers.clear();
+        prompt.messages.clear();
+        const std::vector<Part> partsBefore = partsOf(original, ext);
         const RowOutcome o = write(i);
         ++tried;
-        if (o != RowOutcome::Written)
+        if (o != RowOutcome::Written) {
+            // One side may have been written before the other was refused; then the
+            // refusal was said.
+            EXPECT_TRUE(file(i) == original || !prompt.messages.empty())
+                << "a write that failed changed " << source.toStdString() << " without a word";
             continue;
+        }
         const ListRow again = reread(i);
         EXPECT_NE(v2(again, FieldTagKind), QStringLiteral("err")) << source.toStdString();
         const bool wholeTag = original.size() >= 10 && startsWith(original, "ID3") &&
                               10 + std::size_t(readSynchsafe32(original.data() + 6)) <= original.size();
         if (ext == QLatin1String(".mp3") && wholeTag && startsWith(file(i), "ID3"))
             EXPECT_EQ(audioOf(file(i)), audioOf(original)) << source.toStdString();
+        // Every frame or chunk that was not edited is still there with the same content.
+        const std::vector<Part> partsAfter = partsOf(file(i), ext);
+        for (const Part& p : partsBefore)
+            if (!p.edited && ++compared)
+                EXPECT_NE(std::find(partsAfter.begin(), partsAfter.end(), p), partsAfter.end())
+                    << source.toStdString() << ": " << p.id << " lost";
     }
     EXPECT_GT(tried, 0);
+    EXPECT_GT(compared, 100) << "the samples gave too few frames and chunks to compare";
 }
 
 // ---------------------------------------------------------------- files that do not tell the truth
@@ -988,6 +1046,21 @@ TEST_F(WriterTest, TextAShiftJisTagCannotHoldIsReportedAndTheRowShowsTheFile)
     EXPECT_TRUE(m.contains(QStringLiteral("Beyoncé 🌸")));
     EXPECT_TRUE(m.contains(QStringLiteral("切り詰め")));
     EXPECT_FALSE(m.contains(QStringLiteral("宇多田ヒカル")));
+}
+
+TEST_F(WriterTest, NoId3v1IsAppendedInsideAWmaDataObjectThatRunsPastTheFile)
+{
+    Bytes wma = test::AsfFileBuilder::standard().packets(Bytes(400, 0x82)).build();
+    const Bytes dataGuid = test::asfGuid("75B22636-668E-11CF-A6D9-00AA0062CE6C");
+    const auto at = std::search(wma.begin(), wma.end(), dataGuid.begin(), dataGuid.end());
+    ASSERT_NE(at, wma.end());
+    const std::size_t sizeAt = std::size_t(at - wma.begin()) + 16;
+    writeU64LE(wma.data() + sizeAt, readU64LE(wma.data() + sizeAt) + 1000); // a cut download
+    const int i = add(QStringLiteral("cut.wma"), wma);
+    edit(i, FieldTitle, QStringLiteral("x"), true);
+    EXPECT_EQ(press(WriteWhich::V1).failed, 1);
+    EXPECT_EQ(file(i), wma);
+    EXPECT_TRUE(mentions(prompt.messages, QStringLiteral("ID3v1")));
 }
 
 TEST_F(WriterTest, UnwritableTagVersionIsReportedAndStaysPending)
