@@ -374,6 +374,11 @@ RiffPlan RenderRiff(const RiffImage& image)
         return {{}, RiffRefusal::TooLarge};
     if (!listKept && listAt >= image.openAudioAt)
         return {{}, RiffRefusal::OpenAudio};
+    // An ID3v1 block appended after audio that runs to the end of the file would be
+    // played as its last bytes.
+    const bool trailingAdded = image.originalTrailing.empty() && !image.trailing.empty();
+    if (trailingAdded && image.openAudioAt != UINT64_MAX)
+        return {{}, RiffRefusal::OpenAudio};
     writeU32LE(head.data() + 4, std::uint32_t(riffSize));
 
     RiffPlan out;

@@ -589,5 +589,22 @@ TEST_F(RiffWriterTest, ListShorterThanItsHeadTakesANewEntry)
     EXPECT_EQ(ListSize(*image) + 8u, image->list.size());
 }
 
+// Found by fuzzing: a RIFF MP3 whose data chunk claims more than the file holds (a cut
+// download) got its new ID3v1 block appended where readers take it for audio.
+TEST_F(RiffWriterTest, NoId3v1BlockIsAddedAfterAudioThatRunsToTheEnd)
+{
+    Bytes audio(200, 0);
+    audio[0] = 0xFF;
+    audio[1] = 0xFB;
+    const Bytes file = test::concat({bytes("RIFF"), bytes({0xE8, 0x09, 0, 0}), bytes("RMP3"), bytes("data"),
+                                     bytes({0xC6, 0x09, 0, 0}), audio});
+    for (bool inside : {false, true}) {
+        SCOPED_TRACE(inside ? "inside" : "after");
+        load(file);
+        PutV1Block(*image, NewV1Block(), inside);
+        EXPECT_EQ(RenderRiff(*image).refusal, RiffRefusal::OpenAudio);
+    }
+}
+
 } // namespace
 } // namespace quillory::riff
