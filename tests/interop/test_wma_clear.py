@@ -64,7 +64,8 @@ def ffprobe_tags(path):
 
 
 def cli_set(path, *assignments):
-    r = subprocess.run([CLI, "set", *assignments, "--", path], capture_output=True)
+    # The attributes only: an ID3v1 block is another matter (a cut file refuses it).
+    r = subprocess.run([CLI, "set", "--v2", *assignments, "--", path], capture_output=True)
     return r.returncode, r.stderr.decode("utf-8", "replace")
 
 

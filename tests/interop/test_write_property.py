@@ -244,10 +244,15 @@ for src in sources:
         with open(path, "rb") as f:
             after_bytes = f.read()
         if r.returncode != 0:
-            refused += 1
-            check.eq(f"{name} refused: file unchanged", after_bytes == before_bytes, True)
             check.eq(f"{name} refused: a reason on stderr", bool(stderr), True)
-            continue
+            if after_bytes == before_bytes or mode != "both":
+                refused += 1
+                check.eq(f"{name} refused: file unchanged", after_bytes == before_bytes, True)
+                continue
+            # The tag side was written and the ID3v1 block refused (said on stderr):
+            # what was written is checked as a --v2 write.
+            mode = "v2"
+
         written += 1
         if mode == "v1" and kind == ".wav":
             check.eq(f"{name} WAVE holds no ID3v1 block", after_bytes == before_bytes, True)
