@@ -194,6 +194,16 @@ def wma_title(path):
     return [str(v) for v in values]
 
 
+def ffprobe_title(path):
+    """The title as ffprobe shows it, or None when ffprobe cannot read the file."""
+    r = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format_tags", "-of", "json", path],
+                       capture_output=True)
+    if r.returncode != 0:
+        return None
+    tags = json.loads(r.stdout or b"{}").get("format", {}).get("tags", {})
+    return next((v for k, v in tags.items() if k.lower() == "title"), "")
+
+
 def listed_title(path):
     out = subprocess.run([CLI, "list", "--json", path], capture_output=True).stdout.decode().splitlines()
     return json.loads(out[0])["ColTitle"] if out else None
@@ -232,6 +242,7 @@ for src in sources:
             before_bytes = f.read()
         before_tags = tags_of(path)
         before_audio = audio_md5(path)
+        probed_before = ffprobe_title(path) is not None
         r = subprocess.run([CLI, "set", *options, "-o", "chgext=0", f"title={title}", "--", path],
                            capture_output=True)
         runs += 1
@@ -277,6 +288,8 @@ for src in sources:
         for key in sorted((set(before_tags) | set(after_tags)) - skip):
             check.eq(f"{name} kept {key}", after_tags.get(key), before_tags.get(key))
         check.eq(f"{name} audio", audio_md5(path), before_audio)
+        if probed_before and mode != "v1" and kind in (".mp3", ".wma"):
+            check.eq(f"{name} ffprobe reads the title back", ffprobe_title(path) in (title, sjis_reading(title)), True)
 
 print(f"{runs} writes: {written} written, {refused} refused")
 check.eq("something was written", written > 0, True)
