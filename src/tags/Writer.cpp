@@ -126,8 +126,10 @@ struct RowJob {
     {
         if (stored == typed)
             return;
-        losses.push_back({path, ListColumnDefs()[std::size_t(columnOfSubItem(column))].caption, typed, stored,
-                          typed.startsWith(stored)});
+        const bool v1 = column >= v1b && column < v1b + kBlockFieldCount;
+        const QString field = ListColumnDefs()[std::size_t(columnOfSubItem(column))].caption +
+                              (v1 ? QStringLiteral(" (ID3v1)") : QStringLiteral(" (RIFF INFO)"));
+        losses.push_back({path, field, typed, stored, typed.startsWith(stored)});
         row.sub[std::size_t(column)] = stored;
     }
 
