@@ -233,9 +233,19 @@ void readAsf(ByteView file, FileLayout& out)
     if (parsed.header)
         for (const asf::Object& o : parsed.header->objects)
             addAttributes(o, out.pieces);
-    // The data object follows the header; its size field says how far it goes.
-    if (headerSize + 24 <= file.size())
+    // The data object follows the header; its size field says how far it goes. When
+    // no data object stands where the header says it ends, the rest of the file is the
+    // audio, but for a trailing ID3v1 block (which a v1 edit may rewrite).
+    static const std::uint8_t kDataGuid[16] = {0x36, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                               0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+    if (headerSize + 24 <= file.size() && std::memcmp(file.data() + headerSize, kDataGuid, 16) == 0) {
         out.audio = slice(file, headerSize, le64(file.data() + headerSize + 16));
+        return;
+    }
+    std::uint64_t end = file.size();
+    if (end >= headerSize + 128 && std::memcmp(file.data() + end - 128, "TAG", 3) == 0)
+        end -= 128;
+    out.audio = slice(file, headerSize, end - headerSize);
 }
 
 const std::uint8_t kAsfHeaderGuid[16] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
