@@ -361,6 +361,10 @@ HeadTag ReadHeadTag(FileReader& file, bool withBytes)
         return out;
     }
     out.status = stored < out.length ? HeadTag::Status::PastEnd : HeadTag::Status::Ok;
+    // Other readers mask each size byte to 7 bits; this one adds them whole. Where the
+    // two differ they end the tag at different places.
+    if (out.status == HeadTag::Status::Ok && ((head[6] | head[7] | head[8] | head[9]) & 0x80))
+        out.status = HeadTag::Status::BadSize;
     if (!withBytes)
         out.bytes.clear();
     return out;

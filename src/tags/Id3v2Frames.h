@@ -144,6 +144,7 @@ struct HeadTag {
         Ok,
         PastEnd,  // the size field claims more bytes than the file holds; bytes: what there is
         TooLarge, // larger than this program reads
+        BadSize,  // a size byte with its top bit set: readers disagree where the tag ends; bytes as for Ok
         ReadError,
     };
     Status status = Status::None;
@@ -152,7 +153,7 @@ struct HeadTag {
     std::uint64_t length = 0; // bytes the tag takes in the file (footer included)
     int error = 0;           // errno of a failed read
     // Readable: whole, or cut by the end of the file.
-    bool readable() const { return status == Status::Ok || status == Status::PastEnd; }
+    bool readable() const { return status == Status::Ok || status == Status::PastEnd || status == Status::BadSize; }
 };
 // withBytes false: only the header, the status and the length (for a reader that
 // keeps its own buffer).

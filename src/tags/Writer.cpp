@@ -40,7 +40,7 @@ const QString kInUseTitle = QStringLiteral("使用中のフォルダ");
 const QString kInUseText = QStringLiteral("\n他のプログラムがこのフォルダ、ファイルを開いているので操作を完了できません。"
                                           "\n\nフォルダ、ファイルを閉じてから再実行して下さい。");
 const QString kNoPositionText = QStringLiteral("新規項目の入力位置、取得失敗");
-const QString kTagSizeText = QStringLiteral("\n\nID3v2 タグのサイズ欄がファイルの大きさを超えています。"
+const QString kTagSizeText = QStringLiteral("\n\nID3v2 タグのサイズ欄が壊れているか、ファイルの大きさを超えています。"
                                             "\nタグを書き込むと音声が再生できなくなるおそれがあるため、書き込みませんでした。");
 const QString kAsfContentText = QStringLiteral("\n\nこのファイルの中身は WMA (ASF) 形式です。拡張子が違うため書き込みませんでした。"
                                                "\n拡張子を .wma に変えてから書き込んで下さい。");
@@ -448,6 +448,7 @@ Written writeId3v2File(RowJob& job, FileReader& file, bool doV1, bool doV2)
         return Written::Failed;
     case id3v2::HeadTag::Status::PastEnd:
     case id3v2::HeadTag::Status::TooLarge:
+    case id3v2::HeadTag::Status::BadSize:
         // Writing would either cut the tag or hide the audio behind it.
         job.ctx.prompt.ShowMessage(kApplicationTitle, job.path + kTagSizeText, PromptIcon::Error);
         return Written::Failed;

@@ -968,6 +968,25 @@ TEST_F(WriterTest, TagSizeBeyondTheFileIsNotWritten)
     EXPECT_NE(v2(row(i), FieldChanged), QStringLiteral("0"));
 }
 
+TEST_F(WriterTest, TagSizeWithTopBitsSetIsNotWritten)
+{
+    // Found by fuzzing: size bytes 00 00 01 FF are no syncsafe number. This reader
+    // adds them whole (383), other readers mask them (255): a rewrite took 128 bytes of
+    // what they play as audio into the new tag.
+    Bytes tag = Id3v2Builder(3).text("TIT2", 0, u"old").padding(200).build();
+    ASSERT_LE(tag.size(), 10u + 255);
+    tag.resize(10 + 255, 0);
+    tag[8] = 0x01;
+    tag[9] = 0xFF;
+    const Bytes music = concat({Bytes(200, 0x00), audio()});
+    const int i = add(QStringLiteral("topbits.mp3"), concat({tag, music}));
+    const Bytes before = file(i);
+    edit(i, FieldTitle, QStringLiteral("new"));
+    EXPECT_EQ(write(i, WriteWhich::V2), RowOutcome::Failed);
+    EXPECT_EQ(file(i), before);
+    EXPECT_TRUE(mentions(prompt.messages, row(i).path()));
+}
+
 TEST_F(WriterTest, TagSizeCoveringTheFirstAudioBytesNeverMovesThem)
 {
     // The size field claims 40 bytes more than frames and padding: the first audio
