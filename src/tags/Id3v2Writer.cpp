@@ -44,8 +44,6 @@ void writeFrameSize(std::uint8_t* p, std::uint64_t n, int version)
     }
 }
 
-std::size_t framesStart(ByteView tag) { return FramesStart(tag); }
-
 // End of the bytes that must be kept: the frames and any non-zero bytes after them.
 std::size_t keptEnd(ByteView tag, int version)
 {
@@ -183,12 +181,6 @@ Bytes frameBytes(std::string_view id, ByteView content, int version, std::uint8_
     return out;
 }
 
-// The first frame with the id (the one every look-up reads).
-std::optional<Frame> firstFrame(ByteView tag, int version, std::string_view id)
-{
-    return FindFrame(tag, version, id);
-}
-
 // A frame's size field, by the frame's own header form.
 void writeSizeOf(Bytes& tag, const Frame& f, std::uint64_t n, int version)
 {
@@ -216,10 +208,10 @@ long autoPosition(ByteView tag, int version, Kind kind)
         return -1;
     std::vector<Frame> frames = WalkFrames(tag, version);
     if (kind == Kind::Picture)
-        return long(frames.empty() ? framesStart(tag) : std::size_t(frames.back().end()));
+        return long(frames.empty() ? FramesStart(tag) : std::size_t(frames.back().end()));
     static constexpr std::string_view kNeighbours[] = {"TIT2", "TPE1", "TALB", "TCON", "TRCK", "TYER"};
     std::size_t limit = kNeighbourSearch;
-    std::size_t after = framesStart(tag);
+    std::size_t after = FramesStart(tag);
     for (const Frame& f : frames) {
         if (f.pos >= limit)
             break;
@@ -248,7 +240,7 @@ Bytes newContent(Kind kind, const QString& text, int version, const EncodingChoi
 
 FrameChange insertBytes(EditableTag& tag, std::string_view id, ByteView content, long position)
 {
-    if (position < long(framesStart(tag.tag)) || std::size_t(position) > tag.tag.size())
+    if (position < long(FramesStart(tag.tag)) || std::size_t(position) > tag.tag.size())
         return FrameChange::NoPosition;
     // 2.4 unsynchronisation is applied to every plain frame when the tag is rendered.
     const Bytes frame = frameBytes(id, content, tag.version, 0);
@@ -265,38 +257,46 @@ void replaceContent(EditableTag& tag, const Frame& f, ByteView content)
     splice(tag.tag, f.contentAt(), f.end(), content);
 }
 
-// A 2.4 tag's frames as written: every size syncsafe (a tag read with plain 32-bit
-// sizes is mended), and every plain frame unsynchronised with its own flag when the
-// tag is. Frames with other format flags keep their bytes.
-Bytes renderV24Frames(ByteView tag, bool unsynchronise)
+// A 2.4 tag with every 10-byte frame rebuilt: its content and format flags as
+// `change` gives them, its size written syncsafe (a tag read with plain 32-bit sizes
+// is mended on the way). Header, 3-character frames and what follows the frames stay.
+template <typename Change>
+Bytes rebuildV24Frames(ByteView tag, Change change)
 {
     const std::vector<Frame> frames = WalkFrames(tag, 4);
-    const std::size_t start = framesStart(tag);
+    const std::size_t start = FramesStart(tag);
     Bytes out(tag.begin(), tag.begin() + std::ptrdiff_t(start));
     for (const Frame& f : frames) {
-        const ByteView content = tag.subspan(f.contentAt(), f.size);
-        if (f.headerLength != 10 || f.hasFormatFlags(4)) {
+        if (f.headerLength != 10) {
             append(out, tag.subspan(f.pos, std::size_t(f.end()) - f.pos));
             continue;
         }
-        std::uint8_t format = std::uint8_t(f.formatFlags & ~kV24Unsynchronised);
-        Bytes encoded;
-        if (unsynchronise) {
-            format |= kV24Unsynchronised;
-            encoded = Unsynchronised(content);
-        } else {
-            encoded.assign(content.begin(), content.end());
-        }
+        std::uint8_t format = f.formatFlags;
+        const Bytes content = change(f, tag.subspan(f.contentAt(), f.size), format);
         append(out, tag.subspan(f.pos, 4));
         out.resize(out.size() + 4);
-        writeSynchsafe32(out.data() + out.size() - 4, std::uint32_t(std::min<std::uint64_t>(encoded.size(), kMaxTagSize)));
+        writeSynchsafe32(out.data() + out.size() - 4, std::uint32_t(std::min<std::uint64_t>(content.size(), kMaxTagSize)));
         out.push_back(f.statusFlags);
         out.push_back(format);
-        append(out, encoded);
+        append(out, content);
     }
-    const std::size_t walked = frames.empty() ? start : std::size_t(frames.back().end());
-    append(out, tag.subspan(walked));
+    append(out, tag.subspan(frames.empty() ? start : std::size_t(frames.back().end())));
     return out;
+}
+
+// A 2.4 tag's frames as written: every plain frame unsynchronised with its own flag
+// when the tag is. Frames with other format flags keep their bytes.
+Bytes renderV24Frames(ByteView tag, bool unsynchronise)
+{
+    return rebuildV24Frames(tag, [unsynchronise](const Frame& f, ByteView content, std::uint8_t& format) {
+        if (f.hasFormatFlags(4))
+            return Bytes(content.begin(), content.end());
+        format = std::uint8_t(format & ~kV24Unsynchronised);
+        if (!unsynchronise)
+            return Bytes(content.begin(), content.end());
+        format |= kV24Unsynchronised;
+        return Unsynchronised(content);
+    });
 }
 
 // The 2.3 extended header: size, flags (CRC when 0x8000), padding size, CRC.
@@ -353,7 +353,7 @@ std::optional<EditableTag> OpenTag(ByteView fileTag)
     setTagSize(t.tag);
     if (h.version < 4) {
         if (h.flags & kFlagUnsync) {
-            const std::size_t from = framesStart(t.tag);
+            const std::size_t from = FramesStart(t.tag);
             const Bytes plain = Deunsynchronised(ByteView(t.tag).subspan(from));
             t.tag.resize(from);
             append(t.tag, plain);
@@ -366,35 +366,19 @@ std::optional<EditableTag> OpenTag(ByteView fileTag)
         const bool headerUnsync = (h.flags & kFlagUnsync) != 0;
         t.headerUnsync = headerUnsync;
         bool anyFrame = false;
-        const std::vector<Frame> frames = WalkFrames(t.tag, 4);
-        const std::size_t start = framesStart(t.tag);
-        Bytes out(t.tag.begin(), t.tag.begin() + std::ptrdiff_t(start));
-        for (const Frame& f : frames) {
-            const ByteView content = ByteView(t.tag).subspan(f.contentAt(), f.size);
-            if (f.headerLength != 10) {
-                append(out, ByteView(t.tag).subspan(f.pos, std::size_t(f.end()) - f.pos));
-                continue;
-            }
-            std::uint8_t format = f.formatFlags;
-            Bytes plain(content.begin(), content.end());
+        Bytes out = rebuildV24Frames(t.tag, [&](const Frame& f, ByteView content, std::uint8_t& format) {
             if (f.hasFormatFlags(4)) {
                 // Kept as stored; the header's unsynchronisation is written into its own flag.
                 if (headerUnsync)
                     format |= kV24Unsynchronised;
-            } else if ((format & kV24Unsynchronised) || headerUnsync) {
-                plain = Deunsynchronised(content);
-                format &= std::uint8_t(~kV24Unsynchronised);
-                anyFrame = true;
+                return Bytes(content.begin(), content.end());
             }
-            append(out, ByteView(t.tag).subspan(f.pos, 4));
-            out.resize(out.size() + 4);
-            writeSynchsafe32(out.data() + out.size() - 4, std::uint32_t(plain.size()));
-            out.push_back(f.statusFlags);
-            out.push_back(format);
-            append(out, plain);
-        }
-        const std::size_t walked = frames.empty() ? start : std::size_t(frames.back().end());
-        append(out, ByteView(t.tag).subspan(walked));
+            if (!(format & kV24Unsynchronised) && !headerUnsync)
+                return Bytes(content.begin(), content.end());
+            format = std::uint8_t(format & ~kV24Unsynchronised);
+            anyFrame = true;
+            return Deunsynchronised(content);
+        });
         t.tag = std::move(out);
         t.tag[5] &= std::uint8_t(~kFlagUnsync);
         setTagSize(t.tag);
@@ -434,7 +418,7 @@ FrameChange SetFrameText(EditableTag& tag, std::string_view id23, const QString&
 {
     const Kind kind = KindOfFrame(id23);
     const std::string_view id = MapFrameId(id23, tag.version);
-    std::optional<Frame> found = firstFrame(tag.tag, tag.version, id);
+    std::optional<Frame> found = FindFrame(tag.tag, tag.version, id);
     if (!found)
         return text.isEmpty() ? FrameChange::Absent : InsertFrame(tag, id23, text, choice);
     const Frame f = *found;
@@ -505,7 +489,7 @@ FrameChange SetFrameText(EditableTag& tag, std::string_view id23, const QString&
 FrameChange SetPictureFrame(EditableTag& tag, const std::optional<Bytes>& content)
 {
     const std::string_view id = MapFrameId("APIC", tag.version);
-    std::optional<Frame> found = firstFrame(tag.tag, tag.version, id);
+    std::optional<Frame> found = FindFrame(tag.tag, tag.version, id);
     if (!content) {
         if (!found)
             return FrameChange::Absent;
@@ -570,7 +554,7 @@ bool UnsynchroniseTag(Bytes& tag)
     Header h;
     if (!ParseHeader(tag, h))
         return false;
-    const std::size_t from = framesStart(tag);
+    const std::size_t from = FramesStart(tag);
     const ByteView body(tag.data() + from, tag.size() - from);
     bool changed = false;
     if (NeedsUnsync(body)) {
@@ -613,7 +597,7 @@ std::optional<Bytes> RenderTag(const EditableTag& tag, bool inPlace, std::uint32
     if (tag.tag.size() < kHeaderBytes)
         return std::nullopt;
     Bytes out = tag.tag;
-    const std::size_t extLength = framesStart(out) - kHeaderBytes;
+    const std::size_t extLength = FramesStart(out) - kHeaderBytes;
     out.resize(keptEnd(out, tag.version));
     const std::size_t from = kHeaderBytes + extLength;
     const uLong crcV23 = crc32(crc32(0L, Z_NULL, 0), out.data() + from, uInt(out.size() - from));

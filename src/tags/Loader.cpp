@@ -258,7 +258,7 @@ void TagLoader::putAudioFormat(State& st)
         } else {
             st.audio = AudioFormatText(file_, st.headView(), st.ext, options_.audioFormatShown());
             // A WMA (ASF) file under another name holds no MPEG frames to describe.
-            const bool asfContent = st.headView().size() >= 16 && asf::Guid::fromBytes(st.headView().data()) == asf::guids::kHeader;
+            const bool asfContent = asf::StartsWithAsfHeader(st.headView());
             if ((st.ext == QLatin1String(".wav") && !startsWith(st.headView(), "RIFF")) || asfContent)
                 st.audio.text = options_.audioFormatShown() ? kUnknownFormat : QString();
         }

@@ -409,7 +409,7 @@ void appendV1Piece(FilePlan& plan, const std::optional<V1Block>& block, bool cha
 bool asfDataEndsInFile(FileReader& file)
 {
     std::uint8_t head[30];
-    if (file.readAt(0, head, sizeof head) != sizeof head || asf::Guid::fromBytes(head) != asf::guids::kHeader)
+    if (file.readAt(0, head, sizeof head) != sizeof head || !asf::StartsWithAsfHeader(ByteView(head, sizeof head)))
         return true;
     const std::uint64_t dataAt = readU64LE(head + 16);
     std::uint8_t data[24];
@@ -854,7 +854,7 @@ RowOutcome WriteRow(RowStore& store, int index, WriteWhich which, WriterContext&
         } else {
             const riff::Form form = riff::FormOf(headIs());
             const bool id3 = form == riff::Form::None && startsWith(headIs(), "ID3");
-            const bool asfContent = headLength >= 16 && asf::Guid::fromBytes(head) == asf::guids::kHeader;
+            const bool asfContent = asf::StartsWithAsfHeader(headIs());
             if (asfContent && !isWma) {
                 // An ID3v2 tag or a RIFF wrapper in front of an ASF header leaves a file
                 // that no program opens.

@@ -3,6 +3,8 @@
 // ("75B22630-668E-11CF-A6D9-00AA0062CE6C") and turned into the 16 bytes the file
 // holds at compile time: the first three groups are stored little-endian, the
 // last two in the order written.
+#include "platform/Bytes.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -94,5 +96,11 @@ inline constexpr Guid kMetadataLibrary = Guid::parse("44231C94-9498-49D1-A141-1D
 inline constexpr Guid kPadding = Guid::parse("1806D474-CADF-4509-A4BA-9AABCB96AAE8");
 inline constexpr Guid kAudioMedia = Guid::parse("F8699E40-5B4D-11CF-A8FD-00805F5C442B");
 } // namespace guids
+
+// Whether the bytes begin with the ASF header object (a WMA file, whatever its name).
+inline bool StartsWithAsfHeader(ByteView bytes)
+{
+    return bytes.size() >= 16 && Guid::fromBytes(bytes.data()) == guids::kHeader;
+}
 
 } // namespace quillory::asf
