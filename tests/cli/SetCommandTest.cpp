@@ -93,21 +93,33 @@ protected:
         if (out < 0 || err < 0)
             return r;
         const QByteArray configHome = "XDG_CONFIG_HOME=" + QFile::encodeName(config.path());
-        if (unprivileged && ::geteuid() == 0 && !GiveTreeToNobody(config.path()))
-            return r;
+        QByteArray program = cli;
+        if (unprivileged && ::geteuid() == 0) {
+            // The build folder may lie where that user cannot reach (a 0700 temporary
+            // clone): the program runs from a copy in the tree the user is given.
+            const QString copy = config.path() + QStringLiteral("/quillory-cli");
+            QFile::remove(copy);
+            if (!QFile::copy(QFile::decodeName(cli), copy) ||
+                !QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                 QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup))
+                return r;
+            program = QFile::encodeName(copy);
+            if (!GiveTreeToNobody(config.path()))
+                return r;
+        }
         const pid_t child = ::fork();
         if (child == 0) {
             ::dup2(out, 1);
             ::dup2(err, 2);
             if (unprivileged && !BecomeNobody())
                 ::_exit(99);
-            std::vector<char*> argv{const_cast<char*>(cli.constData())};
+            std::vector<char*> argv{const_cast<char*>(program.constData())};
             for (const QByteArray& a : args)
                 argv.push_back(const_cast<char*>(a.constData()));
             argv.push_back(nullptr);
             char* env[] = {const_cast<char*>(configHome.constData()), const_cast<char*>("LC_ALL=C.UTF-8"),
                            const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
-            ::execve(cli.constData(), argv.data(), env);
+            ::execve(program.constData(), argv.data(), env);
             ::_exit(98);
         }
         int status = 0;
