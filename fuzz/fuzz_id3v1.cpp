@@ -1,7 +1,7 @@
 // ID3v1 blocks: parsing, every field's text, and each field written back into the block.
 #include "FuzzSupport.h"
 
-#include "media/Genres.h"
+#include "model/Genres.h"
 #include "tags/Id3v1.h"
 
 #include <algorithm>

@@ -4,8 +4,9 @@
 #include "FuzzIds.h"
 #include "FuzzSupport.h"
 
-#include "media/Genres.h"
+#include "model/Genres.h"
 #include "media/Picture.h"
+#include "tags/PictureFrame.h"
 #include "tags/Id3v2Reader.h"
 #include "tags/Id3v2Writer.h"
 

@@ -2,10 +2,10 @@
 // list accepts, both sides, with the picture thumbnail and the audio format.
 #include "FuzzSupport.h"
 
-#include "app/RowStore.h"
-#include "media/Genres.h"
+#include "model/RowStore.h"
+#include "model/Genres.h"
 #include "media/wma/WmaErrorGate.h"
-#include "app/UserPrompt.h"
+#include "model/UserPrompt.h"
 #include "tags/Loader.h"
 
 using namespace quillory;

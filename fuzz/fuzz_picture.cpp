@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 
 #include "media/Picture.h"
+#include "tags/PictureFrame.h"
 
 using namespace quillory;
 

@@ -9,9 +9,9 @@
 //  * the edited fields read back as they were set.
 #include "FuzzSupport.h"
 
-#include "app/RowStore.h"
-#include "app/UserPrompt.h"
-#include "media/Genres.h"
+#include "model/RowStore.h"
+#include "model/UserPrompt.h"
+#include "model/Genres.h"
 #include "media/wma/WmaErrorGate.h"
 #include "tags/Loader.h"
 #include "tags/Writer.h"

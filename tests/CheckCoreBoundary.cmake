@@ -1,6 +1,6 @@
 # Fails when a core source (anything outside a "ui" folder and the GUI entry point)
 # includes a Qt Widgets header.
-file(GLOB_RECURSE files ${SRC}/platform/* ${SRC}/tags/* ${SRC}/media/* ${SRC}/app/*
+file(GLOB_RECURSE files ${SRC}/platform/* ${SRC}/model/* ${SRC}/tags/* ${SRC}/media/* ${SRC}/app/*
      ${SRC}/gather/* ${SRC}/tools/* ${SRC}/cli/*)
 set(bad "")
 foreach(f ${files})

@@ -1,6 +1,6 @@
 #pragma once
 // The questions of the window's close query.
-#include "app/RowStore.h"
+#include "model/RowStore.h"
 
 #include <QString>
 #include <functional>

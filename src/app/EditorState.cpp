@@ -1,9 +1,10 @@
 #include "app/EditorState.h"
 
 #include "app/DataFiles.h"
-#include "app/ListColumns.h"
-#include "media/Genres.h"
+#include "model/ListColumns.h"
+#include "model/Genres.h"
 #include "media/Picture.h"
+#include "tags/PictureFrame.h"
 #include "media/wma/WmaEditor.h"
 #include "platform/FileAccess.h"
 #include "platform/Limits.h"

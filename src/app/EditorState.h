@@ -4,7 +4,7 @@
 // the focus puts the current column, what the boxes show for a row and in which
 // text colour, and the switch between the ID3v1 and the ID3v2 view.
 #include "app/PopupRules.h"
-#include "app/RowStore.h"
+#include "model/RowStore.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "app/FieldEditing.h"
 
 #include "app/DataFiles.h"
-#include "app/UserPrompt.h"
-#include "media/TagCopy.h"
+#include "model/UserPrompt.h"
+#include "tags/TagCopy.h"
 #include "tags/Loader.h"
 
 namespace quillory {

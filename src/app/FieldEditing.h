@@ -4,7 +4,7 @@
 // edit spreading over other artists and albums; the count of changed rows behind the
 // write buttons; and the limits of the ID3v1 boxes.
 #include "app/EditorState.h"
-#include "app/RowStore.h"
+#include "model/RowStore.h"
 
 #include <QString>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 // The two genre lists offered for editing: the ID3v1 genre box (every name of the
 // table once) and the user's ID3v2 genre list kept in "Genre.txt".
-#include "media/Genres.h"
+#include "model/Genres.h"
 
 #include <QString>
 #include <QStringList>

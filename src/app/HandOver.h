@@ -2,6 +2,8 @@
 // The command line and the single-instance hand-over: a second start of the program
 // sends its arguments to the running window as a copy-data message (identifier 777,
 // UTF-16 paths joined by CR LF) over a local socket and gets 1 back.
+#include "model/UserPrompt.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -10,7 +12,6 @@
 
 namespace quillory {
 
-inline const QString kApplicationTitle = QStringLiteral("Quillory");
 inline constexpr std::uint32_t kHandOverDataId = 777;
 inline constexpr std::uint32_t kClockDataId = 6974;
 inline constexpr std::uint32_t kCopyDataReply = 1;

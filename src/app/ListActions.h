@@ -1,7 +1,7 @@
 #pragma once
 // Row operations of the list's own buttons: deleting the selected rows from the
 // list ("リストの削除(&D)") and the auto-repeat of the move-up and move-down buttons.
-#include "app/RowStore.h"
+#include "model/RowStore.h"
 
 namespace quillory {
 

@@ -1,6 +1,6 @@
 #include "app/ListPaint.h"
 
-#include "app/RowStore.h"
+#include "model/RowStore.h"
 #include "tags/Loader.h"
 
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 // What a list row looks like: the text of each cell, its colours, the change marks
 // and the five colour schemes. The view only paints what these say.
-#include "app/ListRow.h"
+#include "model/ListRow.h"
 
 #include <QString>
 #include <cstdint>

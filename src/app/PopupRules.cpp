@@ -1,6 +1,6 @@
 #include "app/PopupRules.h"
 
-#include "app/ListRow.h"
+#include "model/ListRow.h"
 
 namespace quillory {
 

@@ -2,7 +2,7 @@
 // Every value of the program's settings key, with its default. Read once at start-up
 // (a value that is absent, of another kind or out of range leaves the default) and
 // written back whole when the main window closes.
-#include "tags/TagOptions.h"
+#include "model/TagOptions.h"
 
 #include <QByteArray>
 #include <QString>

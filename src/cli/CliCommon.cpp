@@ -2,7 +2,7 @@
 
 #include "gather/AddSources.h"
 #include "gather/Gather.h"
-#include "media/Genres.h"
+#include "model/Genres.h"
 #include "platform/FileAccess.h"
 #include "platform/SettingsStore.h"
 #include "tags/Loader.h"

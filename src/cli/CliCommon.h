@@ -1,13 +1,13 @@
 #pragma once
 // Shared pieces of the command-line front end: settings with -o overrides, the
 // prompt that talks to stderr, and output helpers.
-#include "app/RowStore.h"
+#include "model/RowStore.h"
 #include "app/Settings.h"
-#include "app/UserPrompt.h"
-#include "media/Genres.h"
+#include "model/UserPrompt.h"
+#include "model/Genres.h"
 #include "media/wma/WmaErrorGate.h"
 #include "platform/Folders.h"
-#include "tags/TagOptions.h"
+#include "model/TagOptions.h"
 
 #include <QString>
 #include <QStringList>

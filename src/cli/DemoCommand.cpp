@@ -5,7 +5,7 @@
 #include "cli/Commands.h"
 
 #include "cli/CliCommon.h"
-#include "media/Genres.h"
+#include "model/Genres.h"
 #include "media/Picture.h"
 #include "platform/Bytes.h"
 #include "platform/FileAccess.h"

@@ -4,7 +4,7 @@
 
 #include "cli/CliCommon.h"
 #include "gather/Gather.h"
-#include "media/Genres.h"
+#include "model/Genres.h"
 #include "media/wma/WmaErrorGate.h"
 #include "tags/Loader.h"
 #include "tags/Writer.h"

@@ -1,6 +1,6 @@
 #include "gather/Gather.h"
 
-#include "app/UserPrompt.h"
+#include "model/UserPrompt.h"
 #include "gather/Playlist.h"
 #include "platform/Limits.h"
 

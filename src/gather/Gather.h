@@ -1,7 +1,7 @@
 #pragma once
 // Gathering files into the list: paths, folders (walked recursively) and playlists
 // become placeholder rows. No audio file is opened here; the tag fetcher reads them.
-#include "app/RowStore.h"
+#include "model/RowStore.h"
 
 #include <QString>
 #include <QStringList>

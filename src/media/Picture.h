@@ -1,7 +1,6 @@
 #pragma once
-// Attached pictures as the writer needs them: recognising picture data, finding it
-// inside an APIC/PIC frame, preparing what is to be written for the row's picture
-// state ("削除", "info" or a picture file), and the picture frame itself.
+// Picture bytes: recognising picture data, preparing what is to be written for the
+// row's picture state ("削除", "info" or a picture file), JPEG and list thumbnails.
 #include "platform/Bytes.h"
 
 #include <QByteArray>
@@ -17,18 +16,6 @@ enum class PictureKind : int { Unknown = -1, Jpeg = 0, Flash = 1, Png = 2, Bitma
 // ("FWS", "CWS" or "ZWS" and a version byte).
 PictureKind DetectPictureKind(ByteView bytes);
 
-struct LocatedPicture {
-    std::size_t offset = 0; // of the picture data inside the frame; 0: not found
-    PictureKind kind = PictureKind::Unknown;
-    QString description;
-};
-// frame: the frame's bytes from its id on; version: the tag's major version.
-LocatedPicture LocatePictureData(ByteView frame, int version);
-
-// The data of the first picture frame of a tag buffer that begins with the header
-// (unsynchronisation undone); nullopt when there is none or it cannot be read.
-std::optional<Bytes> FirstPictureData(ByteView tag, int version);
-
 struct PreparedPicture {
     enum class Action { Nothing, Remove, Write };
     Action action = Action::Nothing;
@@ -40,12 +27,6 @@ struct PreparedPicture {
 // ".swf" and ".png" as they are, other pictures decoded and encoded again as JPEG.
 // A file that no longer exists or does not load gives Nothing.
 PreparedPicture PreparePictureData(const QString& state, const std::optional<Bytes>& existing);
-
-// Content of an APIC frame (PIC in 2.2), encoding byte first: encoding 0, the MIME
-// type ("image/jpeg", "image/png", "image/bmp", "image/swf"; 2.2: "JPG", "PNG", "BMP",
-// "SWF"), picture type 0, the description in Shift-JIS, the data. nullopt for data
-// of unknown kind.
-std::optional<Bytes> PictureFrameContent(PictureKind kind, ByteView data, const QString& description, int version);
 
 // JPEG through libjpeg. DecodeJpeg gives a null image for data that does not decode.
 QImage DecodeJpeg(ByteView data);

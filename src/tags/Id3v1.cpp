@@ -1,6 +1,6 @@
 #include "tags/Id3v1.h"
 
-#include "media/Genres.h"
+#include "model/Genres.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "tags/Id3v2Reader.h"
 
-#include "media/Genres.h"
+#include "model/Genres.h"
 #include "platform/Limits.h"
 
 #include <algorithm>

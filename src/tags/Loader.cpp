@@ -2,9 +2,9 @@
 
 #include "media/wma/AsfGuid.h"
 
-#include "app/UserPrompt.h"
+#include "model/UserPrompt.h"
 #include "media/AudioFormat.h"
-#include "media/Genres.h"
+#include "model/Genres.h"
 #include "media/wma/WmaErrorGate.h"
 #include "platform/Limits.h"
 #include "tags/Id3v1.h"

@@ -2,10 +2,10 @@
 // Turns one audio file into the text columns of one row: the v2 side (ID3v2, RIFF
 // INFO or WMA attributes) and the v1 side (ID3v1), with tag kind, text code, tag
 // size, picture presence and the audio format.
-#include "app/RowStore.h"
+#include "model/RowStore.h"
 #include "platform/Bytes.h"
 #include "platform/FileAccess.h"
-#include "tags/TagOptions.h"
+#include "model/TagOptions.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the loader needs of a WMA file, so that the loader itself knows nothing of ASF.
-#include "tags/TagOptions.h"
+#include "model/TagOptions.h"
 
 #include <QString>
 #include <cstdint>

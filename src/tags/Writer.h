@@ -3,8 +3,8 @@
 // ID3v2 tag (patched in place inside its padding, or rewritten through a new file),
 // the RIFF INFO chunk, or the WMA attributes; then clears the change masks, keeps
 // or renews the file's time and restores a read-only permission it had to lift.
-#include "app/RowStore.h"
-#include "tags/TagOptions.h"
+#include "model/RowStore.h"
+#include "model/TagOptions.h"
 
 #include <QString>
 #include <vector>

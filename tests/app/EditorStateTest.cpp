@@ -1,7 +1,7 @@
 #include "app/EditorState.h"
 
 #include "app/DataFiles.h"
-#include "media/Genres.h"
+#include "model/Genres.h"
 #include "support/Id3v2Builder.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "app/FieldEditing.h"
 
 #include "app/DataFiles.h"
-#include "app/UserPrompt.h"
-#include "media/Genres.h"
+#include "model/UserPrompt.h"
+#include "model/Genres.h"
 
 #include <gtest/gtest.h>
 

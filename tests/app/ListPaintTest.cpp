@@ -1,6 +1,6 @@
 #include "app/ListPaint.h"
-#include "app/ListColumns.h"
-#include "app/RowStore.h"
+#include "model/ListColumns.h"
+#include "model/RowStore.h"
 
 #include <gtest/gtest.h>
 

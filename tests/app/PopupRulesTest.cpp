@@ -1,5 +1,5 @@
 #include "app/PopupRules.h"
-#include "app/ListRow.h"
+#include "model/ListRow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // quillory-cli set (and what every command shares) driven as a process: usage,
 // failures that must not pass as success, unreadable and undecodable paths.
-#include "app/UserPrompt.h"
-#include "media/Genres.h"
+#include "model/UserPrompt.h"
+#include "model/Genres.h"
 #include "support/Id3v2Builder.h"
 #include "support/MpegFrames.h"
 #include "support/RiffBuilder.h"

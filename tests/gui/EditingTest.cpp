@@ -14,8 +14,8 @@
 #include "app/ui/StatusBar.h"
 #include "app/ui/TextDlg.h"
 #include "app/ui/TextEditorLauncher.h"
-#include "media/Genres.h"
-#include "media/TagCopy.h"
+#include "model/Genres.h"
+#include "tags/TagCopy.h"
 #include "tags/Loader.h"
 
 #include <QAbstractButton>

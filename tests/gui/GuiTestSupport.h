@@ -1,7 +1,7 @@
 #pragma once
 // What the GUI tests share: a temp library of small tagged files, a prompt that
 // answers from a script and records what was asked, and a window on temp folders.
-#include "app/UserPrompt.h"
+#include "model/UserPrompt.h"
 #include "app/ui/MainWindow.h"
 
 #include <QTemporaryDir>

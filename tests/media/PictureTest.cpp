@@ -1,4 +1,5 @@
 #include "media/Picture.h"
+#include "tags/PictureFrame.h"
 
 #include "support/Id3v2Builder.h"
 #include "support/RiffBuilder.h"

@@ -1,6 +1,6 @@
 #include "tags/Id3v2Writer.h"
 
-#include "media/Genres.h"
+#include "model/Genres.h"
 #include "support/Id3v2Builder.h"
 #include "tags/Id3v2Reader.h"
 

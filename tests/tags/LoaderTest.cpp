@@ -1,5 +1,5 @@
-#include "app/RowStore.h"
-#include "media/Genres.h"
+#include "model/RowStore.h"
+#include "model/Genres.h"
 #include "platform/CodePage.h"
 #include "support/Id3v2Builder.h"
 #include "support/MpegFrames.h"

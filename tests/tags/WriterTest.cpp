@@ -1,8 +1,9 @@
 #include "tags/Writer.h"
 
-#include "app/UserPrompt.h"
-#include "media/Genres.h"
+#include "model/UserPrompt.h"
+#include "model/Genres.h"
 #include "media/Picture.h"
+#include "tags/PictureFrame.h"
 #include "media/wma/AsfGuid.h"
 #include "media/wma/WmaEditor.h"
 #include "platform/CodePage.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The window's answer to the core's questions: messages and questions through the
 // dialogs, progress on the main progress bar, cancel through "中止".
-#include "app/UserPrompt.h"
+#include "model/UserPrompt.h"
 
 #include <QPointer>
 #include <functional>

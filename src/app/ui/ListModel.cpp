@@ -1,6 +1,6 @@
 #include "app/ui/ListModel.h"
 
-#include "app/ListColumns.h"
+#include "model/ListColumns.h"
 
 #include <QImage>
 #include <QPainter>

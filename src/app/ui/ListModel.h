@@ -2,7 +2,7 @@
 // The virtual list: a table model over the RowStore that copies texts on demand
 // (ListView1Data). Its row count is the view's item count, set once per batch.
 #include "app/ListPaint.h"
-#include "app/RowStore.h"
+#include "model/RowStore.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

@@ -5,14 +5,14 @@
 #include "app/CommandTable.h"
 #include "app/DataFiles.h"
 #include "app/ListActions.h"
-#include "app/ListColumns.h"
-#include "app/RowStore.h"
+#include "model/ListColumns.h"
+#include "model/RowStore.h"
 #include "app/Settings.h"
 #include "gather/Workers.h"
-#include "media/Genres.h"
+#include "model/Genres.h"
 #include "platform/Folders.h"
 #include "tags/Loader.h"
-#include "tags/TagOptions.h"
+#include "model/TagOptions.h"
 
 #include <QColor>
 #include <QMainWindow>

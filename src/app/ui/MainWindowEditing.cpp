@@ -6,7 +6,7 @@
 
 #include "app/EditorState.h"
 #include "app/FieldEditing.h"
-#include "app/UserPrompt.h"
+#include "model/UserPrompt.h"
 #include "app/ui/CellEditor.h"
 #include "app/ui/EditPanels.h"
 #include "app/ui/InputDlg.h"
@@ -14,7 +14,7 @@
 #include "app/ui/StatusBar.h"
 #include "app/ui/TextDlg.h"
 #include "app/ui/TextEditorLauncher.h"
-#include "media/TagCopy.h"
+#include "tags/TagCopy.h"
 #include "media/wma/WmaErrorGate.h"
 #include "tags/Writer.h"
 

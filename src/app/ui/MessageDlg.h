@@ -1,7 +1,7 @@
 #pragma once
 // The message dialog with four answers and the system message box with the
 // application's title.
-#include "app/UserPrompt.h"
+#include "model/UserPrompt.h"
 
 #include <QDialog>
 #include <QList>

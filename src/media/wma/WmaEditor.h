@@ -8,7 +8,7 @@
 //
 // Failures are reported through the error gate given at open (none: silently).
 #include "platform/Bytes.h"
-#include "tags/TagOptions.h"
+#include "model/TagOptions.h"
 
 #include <QString>
 #include <QStringView>

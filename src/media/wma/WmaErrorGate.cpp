@@ -1,6 +1,6 @@
 #include "media/wma/WmaErrorGate.h"
 
-#include "app/UserPrompt.h"
+#include "model/UserPrompt.h"
 #include "platform/FileAccess.h"
 
 namespace quillory {

@@ -1,6 +1,6 @@
 #include "media/wma/WmaErrorGate.h"
 
-#include "app/UserPrompt.h"
+#include "model/UserPrompt.h"
 #include "media/wma/WmaEditor.h"
 #include "platform/FileAccess.h"
 #include "support/AsfBuilder.h"

@@ -7,6 +7,9 @@
 
 namespace quillory {
 
+// The title of the program's message boxes.
+inline const QString kApplicationTitle = QStringLiteral("Quillory");
+
 enum class PromptIcon { None, Information, Warning, Error, Question };
 
 enum class Answer { Ok, Cancel, Yes, No, All, Retry, Ignore, Abort };

@@ -1,6 +1,6 @@
-#include "media/TagCopy.h"
+#include "tags/TagCopy.h"
 
-#include "media/Genres.h"
+#include "model/Genres.h"
 #include "platform/CodePage.h"
 #include "tags/Loader.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The ordered list of rows behind the virtual list view, and the field access
 // every other unit goes through.
-#include "app/ListRow.h"
+#include "model/ListRow.h"
 
 #include <QString>
 #include <cstdint>

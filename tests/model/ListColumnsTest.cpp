@@ -1,5 +1,5 @@
-#include "app/ListColumns.h"
-#include "app/ListRow.h"
+#include "model/ListColumns.h"
+#include "model/ListRow.h"
 
 #include <gtest/gtest.h>
 

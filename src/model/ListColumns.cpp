@@ -1,6 +1,6 @@
-#include "app/ListColumns.h"
+#include "model/ListColumns.h"
 
-#include "app/ListRow.h"
+#include "model/ListRow.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-#include "app/RowStore.h"
-#include "media/Genres.h"
+#include "model/RowStore.h"
+#include "model/Genres.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/RowStore.h"
+#include "model/RowStore.h"
 
-#include "media/Genres.h"
+#include "model/Genres.h"
 
 #include <unordered_set>
 

@@ -1,4 +1,4 @@
-#include "media/Genres.h"
+#include "model/Genres.h"
 
 #include <gtest/gtest.h>
 

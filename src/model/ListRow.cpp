@@ -1,4 +1,4 @@
-#include "app/ListRow.h"
+#include "model/ListRow.h"
 
 namespace quillory {
 

@@ -2,7 +2,7 @@
 // Copying the basic fields of the selected rows between their ID3v2 and ID3v1
 // blocks, in memory: the copied fields are marked changed and reach the files when
 // the user writes.
-#include "app/RowStore.h"
+#include "model/RowStore.h"
 
 #include <QString>
 
