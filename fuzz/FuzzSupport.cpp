@@ -140,6 +140,46 @@ Bytes deunsync(ByteView b)
     return out;
 }
 
+// Some writers put plain 32-bit frame sizes into 2.4 tags. Decided for the whole tag:
+// a syncsafe walk that passes only sane ids and ends on padding or the end is taken;
+// otherwise as mutagen decides: walk the frames both ways, count the frames with a
+// sane id each way finds and how far past the end each walk lands; plain sizes win
+// when they find more frames, or as many and the syncsafe walk overshoots while the
+// plain one does not.
+bool plainSizesInV24(ByteView frames)
+{
+    struct Walk {
+        int found = 0;
+        long long past = 0;
+        bool clean = true;
+    };
+    const auto walk = [&](bool plain) {
+        Walk w;
+        std::uint64_t o = 0;
+        static const std::uint8_t kEmpty[10] = {};
+        while (o + 10 < frames.size()) {
+            if (std::memcmp(frames.data() + o, kEmpty, 10) == 0) {
+                w.past = -(static_cast<long long>(frames.size() - o) % 10);
+                return w;
+            }
+            const std::uint8_t* h = frames.data() + o;
+            const std::uint32_t be32 = std::uint32_t(h[4]) << 24 | h[5] << 16 | h[6] << 8 | h[7];
+            o += 10 + (plain ? be32 : syncsafe(h + 4));
+            if (frameIdOk(h, 4))
+                ++w.found;
+            else
+                w.clean = false;
+        }
+        w.past = static_cast<long long>(o) - static_cast<long long>(frames.size());
+        return w;
+    };
+    const Walk bpi = walk(false);
+    if (bpi.clean && bpi.past <= 0)
+        return false;
+    const Walk asInt = walk(true);
+    return asInt.found > bpi.found || (asInt.found == bpi.found && bpi.past >= 1 && asInt.past <= 1);
+}
+
 void readId3(ByteView file, FileLayout& out, std::uint64_t& audioFrom)
 {
     if (file.size() < 10 || std::memcmp(file.data(), "ID3", 3) != 0)
@@ -164,11 +204,13 @@ void readId3(ByteView file, FileLayout& out, std::uint64_t& audioFrom)
     }
     const int idLen = version == 2 ? 3 : 4;
     const int headLen = version == 2 ? 6 : 10;
+    const bool plainSizes = version == 4 && plainSizesInV24(ByteView(body).subspan(std::min(pos, body.size())));
     while (pos + std::size_t(headLen) <= body.size() && frameIdOk(body.data() + pos, idLen)) {
         const std::uint8_t* h = body.data() + pos;
-        std::uint64_t size = version == 2   ? (h[3] << 16 | h[4] << 8 | h[5])
-                             : version == 3 ? (std::uint32_t(h[4]) << 24 | h[5] << 16 | h[6] << 8 | h[7])
-                                            : syncsafe(h + 4);
+        const std::uint32_t be32 = std::uint32_t(h[4]) << 24 | h[5] << 16 | h[6] << 8 | h[7];
+        std::uint64_t size = version == 2 ? (h[3] << 16 | h[4] << 8 | h[5])
+                             : version == 3 || plainSizes ? be32
+                                                          : syncsafe(h + 4);
         if (pos + headLen + size > body.size())
             break;
         out.pieces.push_back({std::string(reinterpret_cast<const char*>(h), std::size_t(idLen)),

@@ -11,36 +11,6 @@
 namespace quillory::id3v2 {
 namespace {
 
-// Whether a frame, padding or the end of the bytes stands at q.
-bool plausibleFrameStart(ByteView buffer, std::uint64_t q)
-{
-    if (q == buffer.size())
-        return true;
-    if (q > buffer.size())
-        return false;
-    return buffer[q] == 0 || (q + 4 <= buffer.size() && IsValidFrameId(buffer.data() + q, 4));
-}
-
-// 2.4 frame sizes are syncsafe, but some taggers write them as plain 32-bit numbers.
-// A size with a high bit set cannot be syncsafe; one whose syncsafe reading leads
-// nowhere while the plain reading leads to the next frame is taken plainly.
-std::uint32_t v24FrameSize(ByteView buffer, std::size_t pos)
-{
-    const std::uint8_t* p = buffer.data() + pos + 4;
-    const std::uint32_t plain = readU32BE(p);
-    if ((p[0] | p[1] | p[2] | p[3]) & 0x80)
-        return plain;
-    const std::uint32_t syncsafe = readSynchsafe32(p);
-    if (syncsafe == plain)
-        return syncsafe;
-    const std::uint64_t contentAt = std::uint64_t(pos) + 10;
-    if (plausibleFrameStart(buffer, contentAt + syncsafe))
-        return syncsafe;
-    if (plausibleFrameStart(buffer, contentAt + plain))
-        return plain;
-    return syncsafe;
-}
-
 // Inflates a zlib stream; the claimed size only sizes the first allocation. The
 // output is capped by ratio and by an absolute limit, so a lying size or a
 // compression bomb ends in failure, not in a huge allocation.
@@ -174,7 +144,48 @@ bool Frame::hasFormatFlags(int version) const
     return false;
 }
 
-bool FrameAt(ByteView buffer, std::size_t pos, int version, Frame& out)
+SizeRule V24SizeRule(ByteView frames)
+{
+    // Walks the frames one way; counts the headers with a valid id it passes, how far
+    // past the end it lands (ten zero bytes end the walk as padding) and whether every
+    // header it passed had a valid id.
+    struct Walk {
+        int found = 0;
+        long long past = 0;
+        bool allValid = true;
+    };
+    const auto walk = [frames](SizeRule rule) {
+        static const std::uint8_t kEmpty[kFrameHeaderBytes] = {};
+        Walk w;
+        std::uint64_t o = 0;
+        while (o + kFrameHeaderBytes < frames.size()) {
+            const std::uint8_t* h = frames.data() + o;
+            if (std::memcmp(h, kEmpty, kFrameHeaderBytes) == 0) {
+                w.past = -static_cast<long long>((frames.size() - o) % kFrameHeaderBytes);
+                return w;
+            }
+            o += kFrameHeaderBytes + (rule == SizeRule::Plain ? readU32BE(h + 4) : SyncsafeToInt(h + 4));
+            if (IsValidFrameId(h, 4))
+                ++w.found;
+            else
+                w.allValid = false;
+        }
+        w.past = static_cast<long long>(o) - static_cast<long long>(frames.size());
+        return w;
+    };
+    const Walk syncsafe = walk(SizeRule::Syncsafe);
+    // A tag whose syncsafe walk passes only frames and ends on padding or the end is
+    // read as written, even where content that embeds frames (chapters) would let a
+    // plain walk count more: every tag we write reads back as written.
+    if (syncsafe.allValid && syncsafe.past <= 0)
+        return SizeRule::Syncsafe;
+    const Walk plain = walk(SizeRule::Plain);
+    const bool plainWins = plain.found > syncsafe.found ||
+                           (plain.found == syncsafe.found && syncsafe.past >= 1 && plain.past <= 1);
+    return plainWins ? SizeRule::Plain : SizeRule::Syncsafe;
+}
+
+bool FrameAt(ByteView buffer, std::size_t pos, int version, Frame& out, SizeRule rule)
 {
     // A 2.2 frame has a 3-character id, and its size's first byte may look like a
     // fourth id character in a large frame; only 2.3/2.4 frames have 4-character ids.
@@ -184,7 +195,7 @@ bool FrameAt(ByteView buffer, std::size_t pos, int version, Frame& out)
         const std::uint8_t* p = buffer.data() + pos;
         out.pos = pos;
         out.headerLength = 10;
-        out.size = version >= 4 ? v24FrameSize(buffer, pos) : readU32BE(p + 4);
+        out.size = version >= 4 && rule == SizeRule::Syncsafe ? SyncsafeToInt(p + 4) : readU32BE(p + 4);
         out.statusFlags = p[8];
         out.formatFlags = p[9];
         return true;
@@ -202,10 +213,10 @@ bool FrameAt(ByteView buffer, std::size_t pos, int version, Frame& out)
     return false;
 }
 
-long NextFrame(ByteView buffer, long pos, int version)
+long NextFrame(ByteView buffer, long pos, int version, SizeRule rule)
 {
     Frame f;
-    if (pos < 0 || !FrameAt(buffer, std::size_t(pos), version, f))
+    if (pos < 0 || !FrameAt(buffer, std::size_t(pos), version, f, rule))
         return -1;
     return long(f.end());
 }
@@ -214,8 +225,9 @@ std::vector<Frame> WalkFrames(ByteView buffer, int version)
 {
     std::vector<Frame> frames;
     std::size_t pos = FramesStart(buffer);
+    const SizeRule rule = version >= 4 ? V24SizeRule(buffer.subspan(pos)) : SizeRule::Syncsafe;
     Frame f;
-    while (frames.size() < std::size_t(limits::kMaxFramesPerTag) && FrameAt(buffer, pos, version, f) &&
+    while (frames.size() < std::size_t(limits::kMaxFramesPerTag) && FrameAt(buffer, pos, version, f, rule) &&
            f.end() <= buffer.size()) {
         frames.push_back(f);
         pos = std::size_t(f.end());

@@ -20,6 +20,7 @@ namespace quillory::id3v2 {
 
 inline constexpr std::size_t kHeaderBytes = 10;
 inline constexpr std::size_t kFooterBytes = 10;
+inline constexpr std::size_t kFrameHeaderBytes = 10; // 2.3 and 2.4
 // The largest size a header can state (28 bits).
 inline constexpr std::uint32_t kMaxTagSize = (1u << 28) - 1;
 
@@ -102,15 +103,22 @@ struct Frame {
     bool hasFormatFlags(int version) const;
 };
 
+// How a 2.4 tag's frame sizes are read. They are syncsafe, but some taggers wrote
+// plain 32-bit numbers. Decided once for the whole tag (frames: the bytes from the
+// first frame on). A syncsafe walk that passes only valid ids and ends on padding or
+// the end settles it; otherwise as mutagen decides: walk both ways, count the valid
+// ids each walk passes and how far past the end it lands; plain wins when it finds
+// more frames, or as many while the syncsafe walk overshoots and the plain one does not.
+enum class SizeRule { Syncsafe, Plain };
+SizeRule V24SizeRule(ByteView frames);
+
 // The frame header at pos: a valid four-character id (not in 2.2) with a 10-byte
-// header, else a valid three-character id with a 6-byte header. The one size rule:
-// 2.2 three bytes, 2.3 four bytes, 2.4 syncsafe, except that a 2.4 size written as a
-// plain 32-bit number (a known tagger fault) is read plainly when only that reading
-// lands on the next frame, padding or the end. The content may run past the buffer.
-bool FrameAt(ByteView buffer, std::size_t pos, int version, Frame& out);
+// header, else a valid three-character id with a 6-byte header. Sizes: 2.2 three
+// bytes, 2.3 four bytes, 2.4 by the tag's rule. The content may run past the buffer.
+bool FrameAt(ByteView buffer, std::size_t pos, int version, Frame& out, SizeRule rule = SizeRule::Syncsafe);
 // Position of the frame after the one at pos, or -1 when no frame header stands there.
-long NextFrame(ByteView buffer, long pos, int version);
-// Every whole frame from FramesStart on, up to the first position that holds no
+long NextFrame(ByteView buffer, long pos, int version, SizeRule rule = SizeRule::Syncsafe);
+// Every whole frame from FramesStart on (2.4 sizes by V24SizeRule), up to the first position that holds no
 // frame header or a frame that runs past the buffer.
 std::vector<Frame> WalkFrames(ByteView buffer, int version);
 // End of the last whole frame (FramesStart when there is none).

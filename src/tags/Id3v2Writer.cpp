@@ -280,7 +280,17 @@ Bytes rebuildV24Frames(ByteView tag, Change change)
         out.push_back(format);
         append(out, content);
     }
-    append(out, tag.subspan(frames.empty() ? start : std::size_t(frames.back().end())));
+    // Bytes after the last frame that are not padding are kept, behind ten zero bytes:
+    // every reader's walk then stops before them, so they cannot tip how the sizes of
+    // the frames written here are read (syncsafe or plain) nor pass for frames.
+    const ByteView rest = tag.subspan(frames.empty() ? start : std::size_t(frames.back().end()));
+    const bool allZero = std::all_of(rest.begin(), rest.end(), [](std::uint8_t b) { return b == 0; });
+    const bool paddingFirst = rest.size() >= kFrameHeaderBytes &&
+                              std::all_of(rest.begin(), rest.begin() + kFrameHeaderBytes,
+                                          [](std::uint8_t b) { return b == 0; });
+    if (!allZero && !paddingFirst)
+        out.resize(out.size() + kFrameHeaderBytes, 0);
+    append(out, rest);
     return out;
 }
 
@@ -517,9 +527,9 @@ long EstimateGrowth(ByteView tag, int version, const EstimatedTexts& texts, bool
         const long newLength = CodePage::encodedLength(text);
         if (old.position >= 0) {
             if (text.isEmpty()) {
-                Frame f;
-                if (FrameAt(tag, std::size_t(old.position), version, f))
-                    growth -= long(f.size + f.headerLength);
+                for (const Frame& f : WalkFrames(tag, version))
+                    if (long(f.pos) == old.position)
+                        growth -= long(f.size + f.headerLength);
             } else {
                 growth += newLength - CodePage::encodedLength(old.text);
             }

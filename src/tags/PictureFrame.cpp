@@ -133,10 +133,6 @@ LocatedPicture locateByScan(ByteView frame, int version)
 
 LocatedPicture LocatePictureData(ByteView frame, int version)
 {
-    id3v2::Frame header;
-    if (!id3v2::FrameAt(frame, 0, version, header))
-        return {};
-    frame = frame.first(std::size_t(std::min<std::uint64_t>(frame.size(), header.end())));
     if (std::optional<LocatedPicture> found = locateByFields(frame, version))
         return *found;
     return locateByScan(frame, version);

@@ -14,7 +14,7 @@ struct LocatedPicture {
     PictureKind kind = PictureKind::Unknown;
     QString description;
 };
-// frame: the frame's bytes from its id on; version: the tag's major version.
+// frame: the frame's bytes from its id to its end; version: the tag's major version.
 LocatedPicture LocatePictureData(ByteView frame, int version);
 
 // The data of the first picture frame of a tag buffer that begins with the header

@@ -115,7 +115,67 @@ TEST(Id3v2FrameSizeRule, ByVersion)
         ASSERT_EQ(frames.size(), c.sizes.size());
         for (std::size_t i = 0; i < frames.size(); ++i)
             EXPECT_EQ(frames[i].size, c.sizes[i]);
-        EXPECT_EQ(NextFrame(tag, long(frames[0].pos), c.version), long(frames[1].pos));
+        const SizeRule rule = c.version >= 4 ? V24SizeRule(ByteView(tag).subspan(10)) : SizeRule::Syncsafe;
+        EXPECT_EQ(NextFrame(tag, long(frames[0].pos), c.version, rule), long(frames[1].pos));
+    }
+}
+
+// The rule is decided for the whole tag, so that every frame of one tag is read the
+// same way and a frame's bytes are where mutagen finds them too.
+TEST(Id3v2FrameSizeRule, DecidedForTheWholeTag)
+{
+    const Bytes big(300, 'x');   // 300 = 00 00 01 2C: a valid syncsafe number both ways
+    const Bytes small(20, 'y');
+    const auto plainSizes = [](Bytes tag) {
+        for (std::size_t pos = 10; pos + 10 <= tag.size() && IsValidFrameId(tag.data() + pos, 4);) {
+            const std::uint32_t size = readSynchsafe32(tag.data() + pos + 4);
+            writeU32BE(tag.data() + pos + 4, size);
+            pos += 10 + size;
+        }
+        return tag;
+    };
+    const Bytes clean = Id3v2Builder(4).frame("TXXX", big).frame("TIT2", small).frame("TPE1", small).padding(30).build();
+    // Neither reading leads to another frame; the plain one lands on a zero byte that
+    // is no padding (a fuzzed chapter table): the sizes are syncsafe, as written.
+    Bytes strayZero = Id3v2Builder(4).frame("TXXX", big).build();
+    writeU32BE(strayZero.data() + 14, 300);                    // syncsafe 172
+    std::copy_n("junk", 4, strayZero.begin() + 20 + 172);
+    const Bytes tail = bytes({0, 0, 7, 0xD0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    strayZero.insert(strayZero.end(), tail.begin(), tail.end());
+    // Content that embeds frame headers (as chapters do) where a plain reading of the
+    // first size (128 syncsafe, 256 plain) lands: the plain walk would count more frames,
+    // but the syncsafe walk passes only frames and ends on padding.
+    Bytes embedding(200, 'y');
+    const Bytes inner = concat({bytes("TPE1"), Bytes(6, 0), bytes("TALB"), Bytes(6, 0), bytes("TCON"), Bytes(6, 0)});
+    std::copy(inner.begin(), inner.end(), embedding.begin() + (256 - 128 - 10));
+    const Bytes chapters = Id3v2Builder(4).frame("TXXX", Bytes(128, 'x')).frame("TIT2", embedding).padding(30).build();
+    const struct {
+        const char* name;
+        Bytes tag;
+        SizeRule rule;
+        std::vector<std::string> ids;
+        std::uint32_t firstSize = 300;
+    } cases[] = {
+        {"syncsafe sizes", clean, SizeRule::Syncsafe, {"TXXX", "TIT2", "TPE1"}},
+        {"every size plain", plainSizes(clean), SizeRule::Plain, {"TXXX", "TIT2", "TPE1"}},
+        {"plain sizes, no padding",
+         plainSizes(Id3v2Builder(4).frame("TXXX", big).frame("TIT2", small).build()), SizeRule::Plain,
+         {"TXXX", "TIT2"}},
+        {"plain reading ends on a stray zero", strayZero, SizeRule::Syncsafe, {"TXXX"}, 172},
+        {"embedded frame headers", chapters, SizeRule::Syncsafe, {"TXXX", "TIT2"}, 128},
+        {"small frames read the same both ways", Id3v2Builder(4).frame("TIT2", small).frame("TPE1", small).build(),
+         SizeRule::Syncsafe, {"TIT2", "TPE1"}, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(V24SizeRule(ByteView(c.tag).subspan(10)), c.rule);
+        std::vector<std::string> ids;
+        const std::vector<Frame> frames = WalkFrames(c.tag, 4);
+        for (const Frame& f : frames)
+            ids.emplace_back(f.id(c.tag));
+        EXPECT_EQ(ids, c.ids);
+        if (!frames.empty())
+            EXPECT_EQ(frames.front().size, c.firstSize);
     }
 }
 
