@@ -213,8 +213,13 @@ void readId3(ByteView file, FileLayout& out, std::uint64_t& audioFrom)
                                                           : syncsafe(h + 4);
         if (pos + headLen + size > body.size())
             break;
-        out.pieces.push_back({std::string(reinterpret_cast<const char*>(h), std::size_t(idLen)),
-                              slice(body, pos + headLen, size)});
+        // A 2.4 frame may be stored unsynchronised (its own flag, or the header's);
+        // a writer may redo that by the standard rule, so what must be kept is the
+        // content a reader sees.
+        Bytes content = slice(body, pos + headLen, size);
+        if (version == 4 && ((h[9] & 0x02) || (flags & 0x80)))
+            content = deunsync(content);
+        out.pieces.push_back({std::string(reinterpret_cast<const char*>(h), std::size_t(idLen)), std::move(content)});
         pos += headLen + size;
     }
 }

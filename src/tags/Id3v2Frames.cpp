@@ -11,6 +11,14 @@
 namespace quillory::id3v2 {
 namespace {
 
+// A 2.4 frame size read as syncsafe: seven bits of each byte (a byte with its top bit
+// set is read as mutagen reads it, so that both find the same frame ends).
+std::uint32_t frameSyncsafe(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0] & 0x7F) << 21 | std::uint32_t(p[1] & 0x7F) << 14 | std::uint32_t(p[2] & 0x7F) << 7 |
+           std::uint32_t(p[3] & 0x7F);
+}
+
 // Inflates a zlib stream; the claimed size only sizes the first allocation. The
 // output is capped by ratio and by an absolute limit, so a lying size or a
 // compression bomb ends in failure, not in a huge allocation.
@@ -80,10 +88,18 @@ std::uint32_t ExtendedHeaderLength(ByteView tag, std::uint32_t* v3Padding)
     if (IsValidFrameId(tag.data() + kHeaderBytes, 4))
         return 0;
     const std::uint8_t* p = tag.data() + kHeaderBytes;
-    // A 2.4 size that is no syncsafe number, or one longer than the tag, is no
-    // extended header either: taking it would hide every frame.
-    if (h.version >= 4 && ((p[0] | p[1] | p[2] | p[3]) & 0x80))
-        return 0;
+    // A 2.4 size that is no syncsafe number (a flipped bit, a plain number) counts by
+    // its seven-bit reading only where a frame or padding follows; otherwise there is
+    // no extended header to trust, and taking one would hide every frame.
+    if (h.version >= 4 && ((p[0] | p[1] | p[2] | p[3]) & 0x80)) {
+        const std::uint64_t length = frameSyncsafe(p);
+        const std::uint64_t q = kHeaderBytes + length;
+        if (length < 6 || length > h.size || q > tag.size())
+            return 0;
+        if (q < tag.size() && tag[q] != 0 && !(q + 4 <= tag.size() && IsValidFrameId(tag.data() + q, 4)))
+            return 0;
+        return std::uint32_t(length);
+    }
     const std::uint32_t n = SyncsafeToInt(p);
     std::uint64_t length = h.version == 3 ? std::uint64_t(n) + 4 : n;
     if (length > h.size)
@@ -164,7 +180,7 @@ SizeRule V24SizeRule(ByteView frames)
                 w.past = -static_cast<long long>((frames.size() - o) % kFrameHeaderBytes);
                 return w;
             }
-            o += kFrameHeaderBytes + (rule == SizeRule::Plain ? readU32BE(h + 4) : SyncsafeToInt(h + 4));
+            o += kFrameHeaderBytes + (rule == SizeRule::Plain ? readU32BE(h + 4) : frameSyncsafe(h + 4));
             if (IsValidFrameId(h, 4))
                 ++w.found;
             else
@@ -195,7 +211,7 @@ bool FrameAt(ByteView buffer, std::size_t pos, int version, Frame& out, SizeRule
         const std::uint8_t* p = buffer.data() + pos;
         out.pos = pos;
         out.headerLength = 10;
-        out.size = version >= 4 && rule == SizeRule::Syncsafe ? SyncsafeToInt(p + 4) : readU32BE(p + 4);
+        out.size = version >= 4 && rule == SizeRule::Syncsafe ? frameSyncsafe(p + 4) : readU32BE(p + 4);
         out.statusFlags = p[8];
         out.formatFlags = p[9];
         return true;

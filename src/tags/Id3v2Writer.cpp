@@ -360,6 +360,8 @@ std::optional<EditableTag> OpenTag(ByteView fileTag)
     // reader starts the frames where this one does.
     if ((h.flags & kFlagExtended) && ExtendedHeaderLength(t.tag) == 0)
         t.tag[5] &= std::uint8_t(~kFlagExtended);
+    else if (h.version >= 4 && (h.flags & kFlagExtended))
+        writeSynchsafe32(t.tag.data() + kHeaderBytes, ExtendedHeaderLength(t.tag)); // a size that was no syncsafe number
     setTagSize(t.tag);
     if (h.version < 4) {
         if (h.flags & kFlagUnsync) {

@@ -350,6 +350,28 @@ TEST(Id3v2Views, EditOfAFrameWithFormatFlagsReplacesItByAPlainOne)
     }
 }
 
+TEST(Id3v2Views, ExtendedHeaderSizeWithATopBitIsWrittenSyncsafe)
+{
+    // Found by fuzzing: one flipped bit in the extended header's size hid every frame,
+    // and the next write buried them. Now the frames are read and kept, and the size
+    // is written as the syncsafe number it stands for.
+    const Bytes tag = Id3v2Builder(4)
+                          .rawExtendedHeader(bytes({0x80, 0, 0, 6, 1, 0}))
+                          .text("TDRC", 0, u"2013")
+                          .text("TCON", 0, u"Pop")
+                          .padding(10)
+                          .build();
+    std::optional<EditableTag> t = OpenTag(tag);
+    ASSERT_TRUE(t.has_value());
+    EncodingChoice choice;
+    SetFrameText(*t, "TIT2", QStringLiteral("題名"), choice);
+    const std::optional<Bytes> out = RenderTag(*t, false);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(Bytes(out->begin() + 10, out->begin() + 14), bytes({0, 0, 0, 6}));
+    for (const auto& [id, text] : {std::pair{"TIT2", u"題名"}, {"TDRC", u"2013"}, {"TCON", u"Pop"}})
+        EXPECT_EQ(GetFrameText(*out, 4, id).text, QString::fromUtf16(text)) << id;
+}
+
 TEST(Id3v2Views, ExtendedHeaderFlagWithoutAHeaderThatHoldsTogether)
 {
     // Found by fuzzing: the flag is set, but the size field is no syncsafe number

@@ -85,6 +85,12 @@ std::vector<ExtendedCase> extendedCases()
         {"FlagClear", Id3v2Builder(3).padding(20).build(), 0, 0},
         {"CutBeforeSize", cut, 0, 0},
         {"FlagSetButFramesFollow", Id3v2Builder(4).headerFlags(kFlagExtended).text("TIT2", 0, u"t").build(), 0, 0},
+        // A size with its top bit set (a flipped bit) counts by its seven-bit reading
+        // where a frame follows, and not where it would start the frames in junk.
+        {"V4SizeNotSyncsafeButAFrameFollows",
+         Id3v2Builder(4).rawExtendedHeader(bytes({0x80, 0, 0, 6, 1, 0})).text("TIT2", 0, u"t").build(), 6, 0},
+        {"V4SizeNotSyncsafeAndJunkFollows",
+         Id3v2Builder(4).rawExtendedHeader(bytes({0x80, 0, 0, 6, 1, 0, 'q', 'q', 'q', 'q'})).padding(4).build(), 0, 0},
         // Longer than the tag, it would hide every frame: it is no extended header.
         {"LongerThanTagIsNone",
          Id3v2Builder(4).rawExtendedHeader(bytes({0x7F, 0x7F, 0x7F, 0x7F, 1, 0})).padding(4).build(), 0, 0},
