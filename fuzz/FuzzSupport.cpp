@@ -165,7 +165,9 @@ bool plainSizesInV24(ByteView frames)
             const std::uint8_t* h = frames.data() + o;
             const std::uint32_t be32 = std::uint32_t(h[4]) << 24 | h[5] << 16 | h[6] << 8 | h[7];
             o += 10 + (plain ? be32 : syncsafe(h + 4));
-            if (frameIdOk(h, 4))
+            // mutagen counts the frames it knows: their ids are three capitals and a
+            // capital or digit.
+            if (frameIdOk(h, 4) && h[0] >= 'A' && h[1] >= 'A' && h[2] >= 'A')
                 ++w.found;
             else
                 w.clean = false;
@@ -234,7 +236,16 @@ void readRiff(ByteView file, FileLayout& out)
         const std::string id(reinterpret_cast<const char*>(file.data() + pos), 4);
         const std::uint64_t size = le32(file.data() + pos + 4);
         if (id == "data" && !haveData) {
-            out.audio = slice(file, pos + 8, size);
+            // Audio that runs past the end of the file ends before a trailing ID3v1
+            // block (which a v1 edit may rewrite).
+            std::uint64_t length = size;
+            const std::uint64_t fileEnd = file.size();
+            if (pos + 8 + size > fileEnd) {
+                length = fileEnd - (pos + 8);
+                if (length >= 128 && std::memcmp(file.data() + fileEnd - 128, "TAG", 3) == 0)
+                    length -= 128;
+            }
+            out.audio = slice(file, pos + 8, length);
             haveData = true;
         } else if (id == "LIST" && size >= 4 && pos + 12 <= file.size() &&
                    std::memcmp(file.data() + pos + 8, "INFO", 4) == 0) {

@@ -16,7 +16,6 @@ constexpr std::uint64_t kRiffHeaderBytes = 12; // "RIFF", size, form type
 // broken keeps its data chunk.
 constexpr std::uint64_t kDataScanFrom = 36;
 constexpr std::uint64_t kDataScanEnd = 64;
-constexpr std::uint64_t kListScanTail = 256;
 
 bool idIs(const std::uint8_t* p, std::string_view id)
 {
@@ -179,7 +178,8 @@ ChunkOffsets FindRiffChunks(FileReader& file, Find what)
         out.data = scanFor(file, kDataScanFrom, kDataScanEnd, "data");
     if (what != Find::DataOnly) {
         const std::uint64_t size = file.size();
-        out.list = scanFor(file, size > kListScanTail ? size - kListScanTail : 0, size, "LIST", "INFO");
+        out.list = scanFor(file, size > kListScanTailBytes ? size - kListScanTailBytes : 0, size, "LIST", "INFO");
+        out.listByScan = out.list >= 0;
     }
     return out;
 }

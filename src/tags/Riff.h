@@ -16,9 +16,13 @@ enum class Form { None, Rmp3, Wave };
 // Form of a file from its first 12 bytes ("RIFF" and "RMP3"/"WAVE").
 Form FormOf(ByteView first12);
 
+// The LIST/INFO byte scan looks at this many bytes at the end of the file.
+inline constexpr std::uint64_t kListScanTailBytes = 256;
+
 struct ChunkOffsets {
     long long data = -1; // offset of the "data" chunk header
     long long list = -1; // offset of the "LIST" chunk header of type "INFO"
+    bool listByScan = false; // found by the scan of the file's end, not by the walk
     // The single answer most callers want: LIST when found, else data, else -1.
     long long result() const { return list >= 0 ? list : data; }
 };

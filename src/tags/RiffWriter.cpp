@@ -151,6 +151,7 @@ std::optional<RiffImage> OpenRiff(FileReader& file, const ChunkOffsets& chunks)
     if (chunks.list >= std::int64_t(kRiffHeader) && std::uint64_t(chunks.list) + kChunkHeader <= size &&
         !readList(std::uint64_t(chunks.list), size))
         return std::nullopt;
+    image.listByScan = !image.list.empty() && chunks.listByScan;
     const std::uint64_t listEndAt = listAt + listLength + image.originalListTail;
     const bool plainV1 = tailTag && size - kV1Bytes >= std::max<std::uint64_t>(listEndAt, kRiffHeader);
     const std::uint64_t v1At = plainV1 ? size - kV1Bytes : size;
@@ -346,6 +347,9 @@ QString RefusalText(RiffRefusal refusal)
     case RiffRefusal::OpenAudio:
         return QStringLiteral("data チャンクのサイズが記録されていないため、タグを書き込むと音声が変わります。"
                               "書き込みを中止しました。");
+    case RiffRefusal::ListOutOfReach:
+        return QStringLiteral("RIFF のチャンク構造が壊れているため、書き込むとタグが読めなくなります。"
+                              "書き込みを中止しました。");
     case RiffRefusal::None:
         break;
     }
@@ -405,6 +409,15 @@ RiffPlan RenderRiff(const RiffImage& image)
             plan.push_back(Piece::source(image.postFrom + image.postLength, image.trailing.size()));
     } else if (!image.trailing.empty()) {
         plan.push_back(Piece::memory(image.trailing));
+    }
+    // A list that readers find only by scanning the end of the file must stay there.
+    if (image.listByScan && !image.list.empty()) {
+        std::uint64_t total = 0;
+        for (const Piece& p : plan)
+            total += p.original ? p.length : p.bytes.size();
+        const std::uint64_t newListAt = image.head.size() + image.preLength + (listKept ? 0 : image.listPad);
+        if (total - newListAt > kListScanTailBytes)
+            return {{}, RiffRefusal::ListOutOfReach};
     }
     return out;
 }

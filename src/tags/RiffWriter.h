@@ -40,6 +40,7 @@ struct RiffImage {
     // 0xFFFFFFFF with bytes after it, or a size beyond the file): nothing after it may change.
     std::uint64_t openAudioAt = UINT64_MAX;
     bool listInRiff = true; // false: a list after the RIFF that its size leaves out
+    bool listByScan = false; // readers find the list only by scanning the file's last bytes
     bool fromFile = true; // false for a wrapped plain MP3 (everything but the audio is new)
 };
 
@@ -48,6 +49,7 @@ enum class RiffRefusal {
     None,
     TooLarge,  // the RIFF size would pass 4 GiB
     OpenAudio, // the LIST would go after audio whose length the file does not record
+    ListOutOfReach, // the chunks do not lead to the LIST, and the file would grow past the scan for it
 };
 struct RiffPlan {
     FilePlan plan; // empty when refused

@@ -403,6 +403,31 @@ const LyingCase kLyingCases[] = {
 INSTANTIATE_TEST_SUITE_P(Files, LyingSizeTest, ::testing::ValuesIn(kLyingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Found by fuzzing: behind a first chunk that overruns the file, readers find the LIST only
+// by scanning the file's last bytes. A write that grows the file past that scan made
+// the list, and every field in it, vanish; it is refused instead.
+TEST_F(RiffWriterTest, ListFoundOnlyByTheEndScanStaysWithinIt)
+{
+    const auto file = [] {
+        return RiffBuilder("RMP3")
+            .chunkBytes(test::riffChunk("junk", Bytes(16, 1), 0x7FFFFFF0u))
+            .data(test::silentStream({}, 2))
+            .list(InfoListBuilder().entry("INAM", "t"))
+            .build();
+    };
+    load(file());
+    ASSERT_TRUE(chunks.listByScan);
+    ASSERT_TRUE(SetInfoText(*image, "INAM", QStringLiteral("題名")));
+    const Bytes out = written();
+    EXPECT_EQ(GetInfoText(listOf(out), "INAM"), QStringLiteral("題名"));
+
+    load(file());
+    ASSERT_TRUE(SetInfoText(*image, "INAM", QString(200, QChar(u'長'))));
+    EXPECT_EQ(refusalOf(*image), RiffRefusal::ListOutOfReach);
+    EXPECT_TRUE(RenderRiff(*image).plan.empty());
+    EXPECT_FALSE(RefusalText(RiffRefusal::ListOutOfReach).isEmpty());
+}
+
 // A WAVE of more than 4 GiB, made sparse: the header as its writer left it, the audio
 // holes of zeros, the file cut to its length without writing it.
 struct LargeCase {
