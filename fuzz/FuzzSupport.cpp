@@ -229,6 +229,10 @@ void readId3(ByteView file, FileLayout& out, std::uint64_t& audioFrom)
 void readRiff(ByteView file, FileLayout& out)
 {
     out.form = FileForm::Riff;
+    // A chunk that runs into a trailing ID3v1 block ends before it: a v1 edit may
+    // rewrite that block.
+    const bool v1AtEnd = file.size() >= 12 + 128 && std::memcmp(file.data() + file.size() - 128, "TAG", 3) == 0;
+    const std::uint64_t v1At = v1AtEnd ? file.size() - 128 : file.size();
     // The walk goes by the chunks to the end of the file, whatever the RIFF size says.
     std::uint64_t pos = 12;
     bool haveData = false;
@@ -242,8 +246,8 @@ void readRiff(ByteView file, FileLayout& out)
             const std::uint64_t fileEnd = file.size();
             if (pos + 8 + size > fileEnd) {
                 length = fileEnd - (pos + 8);
-                if (length >= 128 && std::memcmp(file.data() + fileEnd - 128, "TAG", 3) == 0)
-                    length -= 128;
+                if (v1AtEnd && pos + 8 <= v1At)
+                    length = v1At - (pos + 8);
             }
             out.audio = slice(file, pos + 8, length);
             haveData = true;
@@ -260,7 +264,8 @@ void readRiff(ByteView file, FileLayout& out)
                 sub += 8 + n + (n & 1);
             }
         } else if (pos + 8 + size <= file.size()) {
-            out.pieces.push_back({id, slice(file, pos + 8, size)});
+            const std::uint64_t end = pos + 8 + size > v1At && pos + 8 <= v1At ? v1At : pos + 8 + size;
+            out.pieces.push_back({id, slice(file, pos + 8, end - (pos + 8))});
         }
         if (pos + 8 + size > file.size())
             break;

@@ -159,6 +159,12 @@ std::optional<RiffImage> OpenRiff(FileReader& file, const ChunkOffsets& chunks)
         image.trailing.assign(tail, tail + kV1Bytes);
 
     const RiffLayout layout = WalkRiffChunks(file, v1At);
+    // A list found by the scan inside a chunk the walk passes belongs to that chunk:
+    // rewriting it would change the chunk and shift every boundary after it.
+    if (image.listByScan)
+        for (const RiffChunk& c : layout.chunks)
+            if (c.fits && listAt > c.at && listAt < c.at + kChunkHeader + std::uint64_t(c.size))
+                image.listInsideChunk = true;
     if (image.list.empty()) {
         // A list past the RIFF size, which the reader's walk does not reach: edit it
         // rather than add a second one in front of it.
@@ -410,6 +416,8 @@ RiffPlan RenderRiff(const RiffImage& image)
     } else if (!image.trailing.empty()) {
         plan.push_back(Piece::memory(image.trailing));
     }
+    if (image.listInsideChunk && !listKept)
+        return {{}, RiffRefusal::ListOutOfReach};
     // A list that readers find only by scanning the end of the file must stay there.
     if (image.listByScan && !image.list.empty()) {
         std::uint64_t total = 0;

@@ -41,6 +41,7 @@ struct RiffImage {
     std::uint64_t openAudioAt = UINT64_MAX;
     bool listInRiff = true; // false: a list after the RIFF that its size leaves out
     bool listByScan = false; // readers find the list only by scanning the file's last bytes
+    bool listInsideChunk = false; // ... and it lies inside a chunk that the walk passes
     bool fromFile = true; // false for a wrapped plain MP3 (everything but the audio is new)
 };
 
@@ -49,7 +50,8 @@ enum class RiffRefusal {
     None,
     TooLarge,  // the RIFF size would pass 4 GiB
     OpenAudio, // the LIST would go after audio whose length the file does not record
-    ListOutOfReach, // the chunks do not lead to the LIST, and the file would grow past the scan for it
+    ListOutOfReach, // the chunks do not lead to the LIST: it lies inside another chunk, or the file
+                    // would grow past the scan that finds it
 };
 struct RiffPlan {
     FilePlan plan; // empty when refused

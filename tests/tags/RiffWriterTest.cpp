@@ -426,6 +426,16 @@ TEST_F(RiffWriterTest, ListFoundOnlyByTheEndScanStaysWithinIt)
     EXPECT_EQ(refusalOf(*image), RiffRefusal::ListOutOfReach);
     EXPECT_TRUE(RenderRiff(*image).plan.empty());
     EXPECT_FALSE(RefusalText(RiffRefusal::ListOutOfReach).isEmpty());
+
+    // The scan finds a list inside a chunk the walk passes: it is that chunk's bytes.
+    const Bytes inner = test::concat({Bytes(40, 0), InfoListBuilder().entry("INAM", "t").build(), Bytes(10, 0)});
+    load(RiffBuilder("RMP3")
+             .chunkBytes(test::riffChunk("zzzz", inner))
+             .chunkBytes(test::riffChunk("over", Bytes(8, 1), 0x7FFFFFF0u))
+             .build());
+    ASSERT_TRUE(chunks.listByScan);
+    ASSERT_TRUE(SetInfoText(*image, "INAM", QStringLiteral("題名")));
+    EXPECT_EQ(refusalOf(*image), RiffRefusal::ListOutOfReach);
 }
 
 // A WAVE of more than 4 GiB, made sparse: the header as its writer left it, the audio
