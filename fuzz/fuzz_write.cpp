@@ -9,6 +9,7 @@
 //  * the edited fields read back as they were set.
 #include "FuzzSupport.h"
 
+#include "model/RowEdit.h"
 #include "model/RowStore.h"
 #include "model/UserPrompt.h"
 #include "model/Genres.h"
@@ -54,32 +55,14 @@ const Texts kTexts[] = {
 };
 const QString kTrack = QStringLiteral("7");
 
-// The command line's edit of one field of one block (cli/SetCommand.cpp applyEdit):
-// WAVE has no ID3v1 side, RIFF INFO no track and no picture. Returns whether the
-// field was marked as changed.
-bool applyEdit(ListRow& row, int block, int field, const QString& text, PrimarySide side, const GenreTable& genres)
+// The row edit every editing path uses (the command line's "set" among them).
+// Returns whether the field was marked as changed.
+bool applyEdit(ListRow& row, TagSide tag, int field, const QString& text, PrimarySide side, const GenreTable& genres)
 {
-    const bool v2Block = block == v2Base(side);
-    const QString kind = row.sub[std::size_t(v2Base(side) + FieldTagKind)];
-    const bool wave = LowerExtension(row.path()) == QLatin1String(".wav");
-    if (!v2Block && wave)
-        return false;
-    if (v2Block && kind == QLatin1String("riff") && field == FieldTrack)
-        return false;
-    if (field == ColPicture) {
-        if (wave || kind == QLatin1String("riff") || row.sub[ColPicture] != kPicturePresent)
-            return false;
-        row.sub[ColPictureDescription].clear();
-    }
-    const int base = field >= kBlockFieldCount ? 0 : block;
-    if (GetRowField(row, base, field) == text)
-        return false;
-    SetRowField(row, base, field, text, side, &genres);
-    if (GetRowField(row, base, field) != text)
-        return false;
-    QString& mask = row.sub[std::size_t(block + FieldChanged)];
-    mask = MarkFieldChanged(mask, field);
-    return true;
+    RowEditOptions o;
+    o.view = side;
+    o.genres = &genres;
+    return EditRowField(row, field, text, tag, o).applied();
 }
 
 bool isEditedPiece(const std::string& id, bool v1Edited)
@@ -166,13 +149,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           {FieldTrack, kTrack}};
     std::set<int> v2Edited, v1Edited;
     for (const Edit& e : edits) {
-        if (which != WriteWhich::V1 && applyEdit(row, v2Base(side), e.field, e.text, side, genres))
+        if (which != WriteWhich::V1 && applyEdit(row, TagSide::V2, e.field, e.text, side, genres))
             v2Edited.insert(e.field);
-        if (which != WriteWhich::V2 && applyEdit(row, v1Base(side), e.field, e.text, side, genres))
+        if (which != WriteWhich::V2 && applyEdit(row, TagSide::V1, e.field, e.text, side, genres))
             v1Edited.insert(e.field);
     }
     const bool pictureRemoved =
-        which != WriteWhich::V1 && applyEdit(row, v2Base(side), ColPicture, kPictureDelete, side, genres);
+        which != WriteWhich::V1 && applyEdit(row, TagSide::V2, ColPicture, kPictureDelete, side, genres);
 
     WriterContext context(options, &genres, prompt);
     context.wmaGate = &gate;

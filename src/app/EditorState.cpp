@@ -2,6 +2,7 @@
 
 #include "app/DataFiles.h"
 #include "model/ListColumns.h"
+#include "model/RowEdit.h"
 #include "model/Genres.h"
 #include "media/Picture.h"
 #include "tags/PictureFrame.h"
@@ -13,6 +14,7 @@
 #include "tags/Loader.h"
 #include "tags/TextEncoding.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace quillory {
@@ -22,35 +24,15 @@ namespace {
 struct BoxInfo {
     int field;
     bool v1;
-    bool oneRowOnly;
-    const char* frame; // frame whose text code colours the box; nullptr for the v1 boxes
 };
 
 // In EditBox order.
 constexpr BoxInfo kBoxes[kEditBoxCount] = {
-    {FieldTitle, true, true, nullptr},    // V1Title
-    {FieldArtist, true, false, nullptr},  // V1Artist
-    {FieldAlbum, true, false, nullptr},   // V1Album
-    {FieldGenre, true, false, nullptr},   // V1Genre
-    {FieldTrack, true, true, nullptr},    // V1Track
-    {FieldYear, true, false, nullptr},    // V1Year
-    {FieldComment, true, false, nullptr}, // V1Comment
-    {FieldTitle, false, true, "TIT2"},    // V2Title
-    {FieldArtist, false, false, "TPE1"},  // V2Artist
-    {FieldAlbum, false, false, "TALB"},   // V2Album
-    {FieldGenre, false, false, "TCON"},   // V2Genre
-    {FieldTrack, false, true, "TRCK"},    // V2Track
-    {FieldYear, false, false, "TYER"},    // V2Year
-    {FieldComment, false, false, "COMM"}, // V2Comment
-    {ColComposer, false, false, "TCOM"},  // Composer
-    {ColLyricist, false, false, "TEXT"},  // Lyricist
-    {ColLabel, false, false, "TPUB"},     // Label
-    {ColDiscSet, false, false, "TPOS"},   // DiscNumber
-    {ColDiscSet, false, false, "TPOS"},   // DiscCount
-    {ColCopyright, false, false, "TCOP"}, // Copyright
-    {ColEncoder, false, false, "TSSE"},   // Encoder
-    {ColUrl, false, false, "WXXX"},       // Url
-    {ColLyrics, false, true, "USLT"},     // Lyrics
+    {FieldTitle, true},   {FieldArtist, true},  {FieldAlbum, true},   {FieldGenre, true},  {FieldTrack, true},
+    {FieldYear, true},    {FieldComment, true}, {FieldTitle, false},  {FieldArtist, false}, {FieldAlbum, false},
+    {FieldGenre, false},  {FieldTrack, false},  {FieldYear, false},   {FieldComment, false}, {ColComposer, false},
+    {ColLyricist, false}, {ColLabel, false},    {ColDiscSet, false},  {ColDiscSet, false},  {ColCopyright, false},
+    {ColEncoder, false},  {ColUrl, false},      {ColLyrics, false},
 };
 
 const BoxInfo& info(EditBox b)
@@ -104,7 +86,7 @@ bool IsV1Box(EditBox box)
 
 bool AppliesToOneRowOnly(EditBox box)
 {
-    return info(box).oneRowOnly;
+    return FindField(info(box).field)->oneRowOnly;
 }
 
 WriteButtons WriteButtonsFor(PendingChanges pending)
@@ -203,13 +185,14 @@ FrameTextCodes ReadFrameTextCodes(const QString& path)
     std::optional<id3v2::EditableTag> tag = readFileTag(path);
     if (!tag)
         return out;
-    for (const char* id : {"TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON", "COMM", "TCOM", "TEXT", "TPUB",
-                           "TPOS", "WXXX", "TCOP", "TSSE", "USLT"}) {
-        const id3v2::FrameText ft = id3v2::GetFrameText(tag->tag, tag->version, id);
+    for (const FieldSpec& f : kFields) {
+        if (f.field == ColPicture)
+            continue;
+        const id3v2::FrameText ft = id3v2::GetFrameText(tag->tag, tag->version, f.id23);
         if (ft.position < 0)
             continue;
-        out.codes.emplace(id, ft.textCode);
-        if (std::string_view(id) == "TCON")
+        out.codes.emplace(std::string(f.id23), ft.textCode);
+        if (f.field == FieldGenre)
             out.rawGenre = ft.text;
     }
     return out;
@@ -247,10 +230,10 @@ EditorContents ShowRowInEditors(const ListRow* row, PrimarySide side, const Genr
             continue; // split below
         const int base = bi.field >= ColComposer ? kShownBase : (bi.v1 ? b1 : b2);
         bc.text = GetRowField(r, base, bi.field);
-        if (!bi.frame)
-            continue;
+        if (bi.v1)
+            continue; // the v1 boxes are never coloured
         if (frames) {
-            const int code = frames->codeOf(bi.frame);
+            const int code = frames->codeOf(FindField(bi.field)->id23);
             bc.colour = code < 0 ? TextColour::Normal : ColourOfTextCode(code);
         } else if (!bc.text.isEmpty() && rowCode >= 0) {
             bc.colour = ColourOfTextCode(rowCode);
@@ -260,13 +243,13 @@ EditorContents ShowRowInEditors(const ListRow* row, PrimarySide side, const Genr
     BoxContent& discs = c.boxes[std::size_t(EditBox::DiscCount)];
     SplitPartOfSet(r.sub[ColDiscSet], disc.text, discs.text);
     if (frames) {
-        const int code = frames->codeOf("TPOS");
+        const int code = frames->codeOf(FindField(ColDiscSet)->id23);
         disc.colour = discs.colour = code < 0 ? TextColour::Normal : ColourOfTextCode(code);
     } else if (!r.sub[ColDiscSet].isEmpty() && rowCode >= 0) {
         disc.colour = discs.colour = ColourOfTextCode(rowCode);
     }
 
-    const QString rawGenre = frames && frames->codeOf("TCON") >= 0 ? frames->rawGenre : r.sub[std::size_t(b2 + FieldGenre)];
+    const QString rawGenre = frames && frames->codeOf(FindField(FieldGenre)->id23) >= 0 ? frames->rawGenre : r.sub[std::size_t(b2 + FieldGenre)];
     c.v2GenreHint = rawGenre.contains(QLatin1Char('('))
                         ? QStringLiteral("ID3 v1への参照 → ") + rawGenre
                         : QStringLiteral("ジャンル");
@@ -283,7 +266,7 @@ EditorContents ShowRowInEditors(const ListRow* row, PrimarySide side, const Genr
     c.pictureDescriptionHint = r.sub[ColPictureDescription] + QStringLiteral("|画像の説明");
 
     const QString& kind = r.sub[ColTagKind];
-    c.pictureSetEnabled = v2View && kind != QLatin1String("riff") && kind != QLatin1String("not");
+    c.pictureSetEnabled = v2View && KindHolds(KindOf(r), *FindField(ColPicture), false) && kind != QLatin1String("not");
     c.pictureRemoveEnabled = v2View && r.sub[ColPicture] == kPicturePresent;
     c.v1DeleteEnabled = kind.contains(QLatin1String("v1"));
     c.pictureState = GetRowField(r, kShownBase, ColPicture);
@@ -378,14 +361,26 @@ int CodeComboAfterChange(int versionIndex, int codeIndex)
 
 namespace {
 
-constexpr int kOptionalFields[] = {ColComposer, ColLyricist, ColLabel, ColCopyright, ColEncoder, ColUrl, ColPicture};
+// The fields with a column of their own that the mask can show, in the order of their bits.
+std::vector<int> optionalFields()
+{
+    std::vector<const FieldSpec*> specs;
+    for (const FieldSpec& f : kFields)
+        if (f.columnBit >= 0)
+            specs.push_back(&f);
+    std::sort(specs.begin(), specs.end(), [](const FieldSpec* a, const FieldSpec* b) { return a->columnBit < b->columnBit; });
+    std::vector<int> out;
+    for (const FieldSpec* f : specs)
+        out.push_back(f->field);
+    return out;
+}
 
 // The fields Left and Right walk through, in order, for the columns shown.
 std::vector<int> columnOrder(int columnMask, bool v2View)
 {
     std::vector<int> order = {FieldTitle, FieldArtist, FieldAlbum, FieldGenre, FieldTrack, FieldYear};
     if (v2View)
-        for (int f : kOptionalFields)
+        for (int f : optionalFields())
             if (columnShown(f, columnMask))
                 order.push_back(f);
     return order;
@@ -398,7 +393,7 @@ int FieldOfListColumn(int column, int columnMask, bool v2View)
     if (column >= 1 && column <= 6)
         return column - 1;
     const int sub = subItemOfColumn(column);
-    for (int f : kOptionalFields)
+    for (int f : optionalFields())
         if (f == sub)
             return v2View && columnShown(f, columnMask) ? f : -1;
     return -1;
@@ -419,17 +414,18 @@ int MoveCurrentColumn(int currentColumn, int direction, int columnMask, bool v2V
     return order[std::size_t(next)];
 }
 
+QString CellEditRefusal(const ListRow& row, int field, PrimarySide side)
+{
+    const TagSide tag = field >= kBlockFieldCount || side == PrimarySide::V2 ? TagSide::V2 : TagSide::V1;
+    QString refusal = EditRefusal(row, field, tag);
+    if (refusal.isEmpty() && KindOf(row) == RowKind::Wave && row.sub[ColAudioFormat] == QStringLiteral("不明"))
+        refusal = QStringLiteral("拡張子が .wav ですが WAVE (RIFF) 形式ではないため、編集できません");
+    return refusal;
+}
+
 bool CellEditAllowed(const ListRow& row, int field, PrimarySide side)
 {
-    if (field < 0)
-        return false;
-    const bool wave = LowerExtension(row.path()) == QLatin1String(".wav");
-    const bool riff = row.sub[std::size_t(v2Base(side) + FieldTagKind)] == QLatin1String("riff");
-    if ((riff || wave) && (field == FieldTrack || field == ColComposer || field == ColLyricist || field == ColUrl))
-        return false;
-    if (wave && (side != PrimarySide::V2 || row.sub[ColAudioFormat] == QStringLiteral("不明")))
-        return false;
-    return true;
+    return field >= 0 && CellEditRefusal(row, field, side).isEmpty();
 }
 
 CellEditorShape CellEditorShapeFor(int field)
@@ -504,7 +500,8 @@ EntryState EditEntryState(int rowCount, int selectedCount, int currentColumn, bo
     EntryState e;
     e.visible = rowCount > 0 && ((currentColumn >= 0 && currentColumn <= ColUrl) ||
                                  (currentColumn == ColPicture && pictureButtonEnabled));
-    const bool oneRowField = currentColumn == FieldTitle || currentColumn == FieldTrack;
+    const FieldSpec* f = FindField(currentColumn);
+    const bool oneRowField = f && f->oneRowOnly;
     e.enabled = selectedCount > 0 && (!oneRowField || selectedCount == 1);
     return e;
 }

@@ -228,9 +228,10 @@ int FieldOfListColumn(int column, int columnMask, bool v2View);
 // whose column is shown; the optional ones only in the v2 view.
 int MoveCurrentColumn(int currentColumn, int direction, int columnMask, bool v2View);
 
-// The fields the input box and the in-place editor refuse for this row: none for -1;
-// track, composer, lyricist and URL of a RIFF-INFO or WAVE row; a WAVE row outside
-// the v2 view or with an unknown audio format.
+// Why the input box and the in-place editor refuse the field of this row in the view
+// (the row edit's refusal, or a ".wav" file that is no WAVE file), or "" when they
+// take it. CellEditAllowed: no refusal, and a field at all (-1 is none).
+QString CellEditRefusal(const ListRow& row, int field, PrimarySide side);
 bool CellEditAllowed(const ListRow& row, int field, PrimarySide side);
 // The in-place editor: a drop-down combo box for artist, genre, year, copyright and
 // encoder, a single-line edit otherwise; reserve is the width added to the text's.

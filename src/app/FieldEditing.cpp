@@ -1,6 +1,7 @@
 #include "app/FieldEditing.h"
 
 #include "app/DataFiles.h"
+#include "model/RowEdit.h"
 #include "model/UserPrompt.h"
 #include "tags/TagCopy.h"
 #include "tags/Loader.h"
@@ -8,22 +9,6 @@
 namespace quillory {
 
 namespace {
-
-bool isWave(const ListRow& row)
-{
-    return LowerExtension(row.path()) == QLatin1String(".wav");
-}
-
-bool isPictureKeyword(const QString& state)
-{
-    return state.isEmpty() || state == kPicturePresent || state == kPictureDelete || state == kPictureInfo;
-}
-
-// Fields the row has: the block fields with a change bit and the per-row fields.
-bool isEditableField(int field)
-{
-    return ChangeBit(field) != 0;
-}
 
 PrimarySide editSideOf(const EditContext& ctx)
 {
@@ -37,18 +22,11 @@ int blockBaseOf(const EditContext& ctx)
     return editSideOf(ctx) == ctx.store.side() ? kShownBase : kOtherBase;
 }
 
-// Where the field's text stands: tag fields in the edit's block, the per-row fields
-// (18 and up) at their fixed sub-items.
-int fieldBaseFor(const EditContext& ctx, int field)
+// The tag the field's edit goes into: the per-row fields belong to the v2 side
+// whichever block is shown.
+TagSide tagSideFor(const EditContext& ctx, int field)
 {
-    return field < kBlockFieldCount ? blockBaseOf(ctx) : kShownBase;
-}
-
-// Block base of the mask a field's change goes into: the per-row fields belong to
-// the v2 side whichever block is shown.
-int maskBaseFor(const EditContext& ctx, int field)
-{
-    return field >= ColComposer ? v2Base(ctx.store.side()) : blockBaseOf(ctx);
+    return field >= kBlockFieldCount || editSideOf(ctx) == PrimarySide::V2 ? TagSide::V2 : TagSide::V1;
 }
 
 void enableWriteButton(EditorState& state, int maskBase, PrimarySide side)
@@ -58,97 +36,21 @@ void enableWriteButton(EditorState& state, int maskBase, PrimarySide side)
     state.buttons.both = state.buttons.v1 && state.buttons.v2;
 }
 
-void markChanged(EditContext& ctx, ListRow& row, int index, int field)
-{
-    const PrimarySide side = ctx.store.side();
-    const int base = maskBaseFor(ctx, field);
-    QString& mask = row.sub[std::size_t(base + FieldChanged)];
-    mask = MarkFieldChanged(mask, field);
-    UpdateRowImage(row, index, ctx.playingIndex);
-    enableWriteButton(ctx.state, base, side);
-}
-
-bool filePicture(EditContext& ctx, const QString& path)
-{
-    return ctx.pictureProbe ? ctx.pictureProbe(path) : FileHoldsPicture(path);
-}
-
-bool applyPicture(EditContext& ctx, ListRow& row, int index, const QString& text)
-{
-    QString& state = row.sub[ColPicture];
-    if (text == kPictureDelete) {
-        if (!filePicture(ctx, row.path()))
-            return false;
-        ctx.state.pictureDescription.clear();
-        state = kPictureDelete;
-        row.sub[ColPictureDescription].clear();
-        markChanged(ctx, row, index, ColPicture);
-        return true;
-    }
-    if (!text.isEmpty()) {
-        state = text;
-        row.sub[ColPictureDescription] = ctx.state.pictureDescription;
-        markChanged(ctx, row, index, ColPicture);
-        return true;
-    }
-    // Cancelling the pending change. A pending picture file is cancelled even when it
-    // has vanished meanwhile: the write would embed nothing and report "" for a file
-    // whose own picture it never touched.
-    if (state == kPictureDelete) {
-        state = kPicturePresent;
-    } else if (!isPictureKeyword(state)) {
-        state = filePicture(ctx, row.path()) ? kPicturePresent : QString();
-    } else {
-        return false;
-    }
-    row.sub[ColPictureDescription].clear();
-    QString& mask = row.sub[std::size_t(v2Base(ctx.store.side()) + FieldChanged)];
-    mask = MarkFieldChanged(mask, ColPicture, true);
-    UpdateRowImage(row, index, ctx.playingIndex);
-    return true;
-}
-
 bool sentinelOrNoField(const QString& text, int field)
 {
     return field < 0 || text == kPictureSentinel;
 }
 
-const QString& fieldPhrase(int field)
-{
-    static const QString none;
-    static const QString artist = QStringLiteral("\nアーティスト名");
-    static const QString album = QStringLiteral("\nアルバム名");
-    static const QString year = QStringLiteral("\n年");
-    static const QString composer = QStringLiteral("\n作曲者");
-    static const QString lyricist = QStringLiteral("\n作詞者");
-    static const QString label = QStringLiteral("\nレーベル");
-    static const QString copyright = QStringLiteral("\n著作権");
-    static const QString url = QStringLiteral("\nURL");
-    static const QString picture = QStringLiteral("\n画像");
-    switch (field) {
-    case FieldArtist: return artist;
-    case FieldAlbum: return album;
-    case FieldYear: return year;
-    case ColComposer: return composer;
-    case ColLyricist: return lyricist;
-    case ColLabel: return label;
-    case ColCopyright: return copyright;
-    case ColUrl: return url;
-    case ColPicture: return picture;
-    default: return none;
-    }
-}
-
 bool asksAboutArtist(int field)
 {
-    return field == FieldAlbum || field == ColComposer || field == ColLyricist || field == ColUrl ||
-           field == ColPicture;
+    const FieldSpec* f = FindField(field);
+    return f && f->asksAboutArtist;
 }
 
 bool asksAboutAlbum(int field)
 {
-    return field == FieldArtist || field == FieldYear || field == ColComposer || field == ColLyricist ||
-           field == ColLabel || field == ColPicture;
+    const FieldSpec* f = FindField(field);
+    return f && f->asksAboutAlbum;
 }
 
 enum class Verdict { Apply, Skip, Stop };
@@ -240,31 +142,23 @@ EditOutcome applyOver(EditContext& ctx, const QString& text, int field, const st
 
 bool ApplyFieldToRow(EditContext& ctx, const QString& text, int index, int field)
 {
-    if (index < 0 || index >= ctx.store.count() || !isEditableField(field))
+    if (index < 0 || index >= ctx.store.count())
         return false;
     ListRow& row = ctx.store.row(index);
-    if (!row.isRead())
+    RowEditOptions o;
+    o.view = ctx.store.side();
+    o.genres = ctx.genres;
+    o.pictureProbe = ctx.pictureProbe ? ctx.pictureProbe : PictureProbe(FileHoldsPicture);
+    o.pictureDescription = ctx.state.pictureDescription;
+    const TagSide side = tagSideFor(ctx, field);
+    const RowEditResult r = EditRowField(row, field, text, side, o);
+    if (!r.applied())
         return false;
-    if (editSideOf(ctx) == PrimarySide::V1 && isWave(row))
-        return false;
-    // The tag kind of the block the field belongs to: the per-row fields are v2 fields.
-    const bool riff = row.sub[std::size_t(maskBaseFor(ctx, field) + FieldTagKind)] == QLatin1String("riff");
-    if (riff && (field == FieldTrack || field == ColComposer || field == ColLyricist || field == ColDiscSet ||
-                 field == ColUrl))
-        return false;
-    if (field == ColPicture) {
-        if (isWave(row) || riff)
-            return false;
-        return applyPicture(ctx, row, index, text);
-    }
-    const int base = fieldBaseFor(ctx, field);
-    if (GetRowField(row, base, field) == text)
-        return false;
-    SetRowField(row, base, field, text, ctx.store.side(), ctx.genres);
-    // The ID3v1 genre takes only names of its list; a refused name changes nothing.
-    if (GetRowField(row, base, field) != text)
-        return false;
-    markChanged(ctx, row, index, field);
+    if (field == ColPicture && text == kPictureDelete)
+        ctx.state.pictureDescription.clear();
+    UpdateRowImage(row, index, ctx.playingIndex);
+    if (!r.cleared)
+        enableWriteButton(ctx.state, BaseOfSide(side, o.view), o.view);
     return true;
 }
 
@@ -296,7 +190,8 @@ EditOutcome ApplyFieldEditToCaptured(EditContext& ctx, const QString& text, int 
 
 QString ConfirmQuestionTail(int field, const QString& text)
 {
-    return fieldPhrase(field) + QStringLiteral("を '") + text + QStringLiteral("' に変更してもよろしいですか？");
+    const FieldSpec* f = FindField(field);
+    return (f ? FieldPhrase(*f) : QString()) + QStringLiteral("を '") + text + QStringLiteral("' に変更してもよろしいですか？");
 }
 
 QString ConfirmQuestionText(bool aboutArtist, const QString& rowNumber, const QString& reference,

@@ -1,5 +1,6 @@
 #include "app/ListPaint.h"
 
+#include "model/Fields.h"
 #include "model/RowStore.h"
 #include "tags/Loader.h"
 
@@ -38,7 +39,7 @@ RowTextColour RowTextColourOf(const ListRow& row)
         return RowTextColour::Playing;
     if (!unchanged)
         return RowTextColour::Edited;
-    if (LowerExtension(row.path()) == QLatin1String(".wav"))
+    if (KindOf(row) == RowKind::Wave)
         return RowTextColour::Wave;
     if (row.sub[ColTagKind] == QLatin1String("wma"))
         return RowTextColour::Wma;

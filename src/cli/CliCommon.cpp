@@ -99,6 +99,36 @@ bool WantsHelp(const QStringList& args)
     return false;
 }
 
+bool TakeWriteOption(const QStringList& args, qsizetype& i, WriteArgs& out)
+{
+    const QString& a = args[i];
+    if (a == QLatin1String("--v1"))
+        out.which = WriteWhich::V1;
+    else if (a == QLatin1String("--v2"))
+        out.which = WriteWhich::V2;
+    else if (a == QLatin1String("--both"))
+        out.which = WriteWhich::Both;
+    else if (a == QLatin1String("--stamp"))
+        out.stamp = true;
+    else if (a == QLatin1String("--yes-all"))
+        out.yesAll = true;
+    else if (a == QLatin1String("--readonly"))
+        out.readOnly = true;
+    else if (a == QLatin1String("--dry-run"))
+        out.dryRun = true;
+    else if (a == QLatin1String("-o") && i + 1 < args.size())
+        out.overrides << args[++i];
+    else
+        return false;
+    return true;
+}
+
+void PrintChange(const QString& path, const QString& field, const QString& oldText, const QString& newText)
+{
+    WriteStdout(TsvEscape(path) + '\t' + TsvEscape(field) + '\t' + TsvEscape(oldText) + '\t' + TsvEscape(newText) +
+                '\n');
+}
+
 bool PrepareCliRun(const QStringList& overrides, QStringList& paths, CliSettings& cs, TagOptions& options,
                    int& status)
 {

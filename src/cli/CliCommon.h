@@ -8,6 +8,7 @@
 #include "media/wma/WmaErrorGate.h"
 #include "platform/Folders.h"
 #include "model/TagOptions.h"
+#include "tags/Writer.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,24 @@ QByteArray UndecodableArgument(const QString& argument);
 
 // True when args (up to a "--") ask for the usage.
 bool WantsHelp(const QStringList& args);
+
+// The options every command that writes shares: --v1|--v2|--both, --stamp, --yes-all,
+// --readonly, --dry-run and -o NAME=VALUE.
+struct WriteArgs {
+    WriteWhich which = WriteWhich::Both;
+    bool stamp = false;
+    bool yesAll = false;
+    bool readOnly = false;
+    bool dryRun = false; // edit in memory and print the changes, write nothing
+    QStringList overrides;
+};
+// Takes args[i] (with -o also its value, advancing i) when it is one of them.
+bool TakeWriteOption(const QStringList& args, qsizetype& i, WriteArgs& out);
+inline constexpr const char* kWriteOptionsUsage =
+    "[--v1|--v2|--both] [--stamp] [--yes-all] [--readonly] [--dry-run] [-o NAME=VALUE]...";
+
+// One change of a batch command: "path<TAB>field<TAB>old<TAB>new" on stdout.
+void PrintChange(const QString& path, const QString& field, const QString& oldText, const QString& newText);
 
 // The common start of a command: settings with the overrides (false: bad usage,
 // already reported), the tag options from them, and the exit status so far (1 when

@@ -171,10 +171,6 @@ const char* DemoUsage() { return "使い方: quillory-cli demo DIR\n"; }
 
 int RunDemo(const QStringList& args)
 {
-    if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
-        std::fputs(DemoUsage(), stdout);
-        return kExitOk;
-    }
     if (args.size() != 1 || args[0].startsWith(QLatin1Char('-'))) {
         std::fputs(DemoUsage(), stderr);
         return kExitUsage;

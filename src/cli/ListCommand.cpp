@@ -218,10 +218,6 @@ int RunList(const QStringList& args)
     QStringList paths;
     QString columnsArg;
     bool columnsGiven = false;
-    if (WantsHelp(args)) {
-        std::fputs(ListUsage(), stdout);
-        return kExitOk;
-    }
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--json")) {

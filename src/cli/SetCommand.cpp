@@ -4,7 +4,9 @@
 
 #include "cli/CliCommon.h"
 #include "gather/Gather.h"
+#include "model/Fields.h"
 #include "model/Genres.h"
+#include "model/RowEdit.h"
 #include "media/wma/WmaErrorGate.h"
 #include "tags/Loader.h"
 #include "tags/Writer.h"
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <set>
+#include <string>
 
 namespace quillory::cli {
 
@@ -26,26 +29,6 @@ struct Assignment {
     QString value;
 };
 
-// The short field names of the command line.
-int fieldOfName(const QString& name)
-{
-    static const struct {
-        const char* name;
-        int field;
-    } kNames[] = {
-        {"title", FieldTitle},      {"artist", FieldArtist},     {"album", FieldAlbum},
-        {"genre", FieldGenre},      {"track", FieldTrack},       {"year", FieldYear},
-        {"comment", FieldComment},  {"composer", ColComposer},   {"lyricist", ColLyricist},
-        {"label", ColLabel},        {"discset", ColDiscSet},     {"lyrics", ColLyrics},
-        {"copyright", ColCopyright}, {"encoder", ColEncoder},    {"url", ColUrl},
-        {"picture", ColPicture},
-    };
-    for (const auto& n : kNames)
-        if (name == QLatin1String(n.name))
-            return n.field;
-    return -1;
-}
-
 bool parseAssignment(const QString& arg, Assignment& out)
 {
     const qsizetype eq = arg.indexOf(QLatin1Char('='));
@@ -53,9 +36,8 @@ bool parseAssignment(const QString& arg, Assignment& out)
         return false;
     out.name = arg.left(eq);
     out.value = arg.mid(eq + 1);
-    const int named = fieldOfName(out.name);
-    if (named >= 0) {
-        out.field = named;
+    if (const FieldSpec* named = FieldByCliName(out.name.toStdString())) {
+        out.field = named->field;
         return true;
     }
     const int column = columnByName(out.name.toStdString());
@@ -65,7 +47,7 @@ bool parseAssignment(const QString& arg, Assignment& out)
     } else if (column >= ColTitleV1 && column <= ColCommentV1 && column != ColTagKindV1) {
         out.field = column - kOtherBase;
         out.onlyBlock = kOtherBase;
-    } else if ((column >= ColComposer && column <= ColLyrics) || (column >= ColCopyright && column <= ColPicture)) {
+    } else if (column >= kBlockFieldCount && FindField(column)) {
         out.field = column;
     } else {
         return false;
@@ -114,44 +96,6 @@ private:
     std::set<int> spoken_;
 };
 
-bool isWave(const ListRow& row) { return LowerExtension(row.path()) == QLatin1String(".wav"); }
-
-enum class EditResult { Applied, Same, NotApplicable, Refused };
-
-// One edit, as an edit box applies it to a row (the rules of the field editing).
-EditResult applyEdit(ListRow& row, int block, int field, const QString& value, PrimarySide side,
-                     const GenreTable& genres)
-{
-    const bool v2Block = block == v2Base(side);
-    const QString kind = row.sub[std::size_t(v2Base(side) + FieldTagKind)];
-    if (!v2Block && isWave(row))
-        return EditResult::NotApplicable;
-    if (v2Block && kind == QLatin1String("riff") &&
-        (field == FieldTrack || field == ColComposer || field == ColLyricist || field == ColDiscSet || field == ColUrl))
-        return EditResult::NotApplicable; // RIFF INFO has no such entries
-    QString text = value;
-    if (field == ColPicture) {
-        if (isWave(row) || kind == QLatin1String("riff") || text.isEmpty())
-            return EditResult::NotApplicable;
-        if (text == kPictureDelete) {
-            if (row.sub[ColPicture] != kPicturePresent)
-                return EditResult::Same; // nothing to remove
-            row.sub[ColPictureDescription].clear();
-        } else if (text != kPictureInfo) {
-            text = QFileInfo(text).absoluteFilePath();
-        }
-    }
-    const int base = field >= kBlockFieldCount ? 0 : block;
-    if (GetRowField(row, base, field) == text)
-        return EditResult::Same;
-    SetRowField(row, base, field, text, side, &genres);
-    if (GetRowField(row, base, field) != text)
-        return EditResult::Refused; // an ID3v1 genre that is not in the list
-    QString& mask = row.sub[std::size_t(block + FieldChanged)];
-    mask = MarkFieldChanged(mask, field);
-    return EditResult::Applied;
-}
-
 // The picture file must be there to be read before anything is written.
 bool checkPictureFile(const QString& value)
 {
@@ -166,45 +110,43 @@ bool checkPictureFile(const QString& value)
 
 QString columnName(int column) { return QString::fromLatin1(columnNames()[std::size_t(column)].data()); }
 
-// One line per field written: "path<TAB>column<TAB>old<TAB>new".
-void printWritten(const ListRow& before, const ListRow& after, int block, unsigned mask)
+// One line per field changed: "path<TAB>column<TAB>old<TAB>new".
+void printChanges(const ListRow& before, const ListRow& after, int block, unsigned mask)
 {
-    std::string out;
-    for (int field = 0; field < kSubItemCount; ++field) {
-        if (field == FieldChanged || field == FieldTagKind || !(mask & ChangeBit(field)))
+    for (const FieldSpec& f : kFields) {
+        if (!(mask & f.changeBit))
             continue;
-        const int column = field < kBlockFieldCount ? block + field : field;
-        if (field >= kBlockFieldCount && field < ColComposer)
-            continue;
-        out += TsvEscape(after.path()) + '\t' + columnName(column).toStdString() + '\t' +
-               TsvEscape(before.sub[std::size_t(column)]) + '\t' + TsvEscape(after.sub[std::size_t(column)]) + '\n';
+        const int column = f.perRow() ? f.field : block + f.field;
+        PrintChange(after.path(), columnName(column), before.sub[std::size_t(column)], after.sub[std::size_t(column)]);
     }
-    WriteStdout(out);
 }
 
+// The block-field bits of a mask: the ID3v1 side has no others.
+unsigned v1Bits(unsigned mask)
+{
+    unsigned bits = 0;
+    for (const FieldSpec& f : kFields)
+        if (f.inV1())
+            bits |= f.changeBit;
+    return mask & bits;
+}
 
 } // namespace
 
 const char* SetUsage()
 {
-    return "使い方: quillory-cli set [--v1|--v2|--both] [--stamp] [--yes-all] [--readonly] [-o NAME=VALUE]...\n"
-           "                        FIELD=VALUE... -- PATH...\n"
-           "  FIELD: title artist album genre track year comment composer lyricist label discset\n"
-           "         lyrics copyright encoder url picture、または列名 (ColTitle, ColTitleV1, ...)\n"
-           "  picture=画像ファイル / picture=削除\n";
+    static const std::string usage = std::string("使い方: quillory-cli set ") + kWriteOptionsUsage + "\n" +
+        "                        FIELD=VALUE... -- PATH...\n"
+        "  FIELD: title artist album genre track year comment composer lyricist label discset\n"
+        "         lyrics copyright encoder url picture、または列名 (ColTitle, ColTitleV1, ...)\n"
+        "  picture=画像ファイル / picture=削除\n"
+        "  --dry-run: 変更内容を表示するだけで、ファイルには書き込みません\n";
+    return usage.c_str();
 }
 
 int RunSet(const QStringList& args)
 {
-    if (WantsHelp(args)) {
-        std::fputs(SetUsage(), stdout);
-        return kExitOk;
-    }
-    WriteWhich which = WriteWhich::Both;
-    bool stamp = false;
-    bool yesAll = false;
-    bool readOnly = false;
-    QStringList overrides;
+    WriteArgs opts;
     std::vector<Assignment> edits;
     QStringList paths;
     bool sawSeparator = false;
@@ -215,55 +157,47 @@ int RunSet(const QStringList& args)
             sawSeparator = true;
             break;
         }
-        if (a == QLatin1String("--v1")) {
-            which = WriteWhich::V1;
-        } else if (a == QLatin1String("--v2")) {
-            which = WriteWhich::V2;
-        } else if (a == QLatin1String("--both")) {
-            which = WriteWhich::Both;
-        } else if (a == QLatin1String("--stamp")) {
-            stamp = true;
-        } else if (a == QLatin1String("--yes-all")) {
-            yesAll = true;
-        } else if (a == QLatin1String("--readonly")) {
-            readOnly = true;
-        } else if (a == QLatin1String("-o") && i + 1 < args.size()) {
-            overrides << args[++i];
-        } else if (a.startsWith(QLatin1Char('-'))) {
+        if (TakeWriteOption(args, i, opts))
+            continue;
+        if (a.startsWith(QLatin1Char('-'))) {
             PrintErr(QStringLiteral("不明なオプションです: ") + a);
             std::fputs(SetUsage(), stderr);
             return kExitUsage;
-        } else {
-            Assignment e;
-            if (!parseAssignment(a, e)) {
-                PrintErr(QStringLiteral("不明な項目です: ") + a);
-                std::fputs(SetUsage(), stderr);
-                return kExitUsage;
-            }
-            edits.push_back(e);
         }
+        Assignment e;
+        if (!parseAssignment(a, e)) {
+            PrintErr(QStringLiteral("不明な項目です: ") + a);
+            std::fputs(SetUsage(), stderr);
+            return kExitUsage;
+        }
+        edits.push_back(e);
     }
     if (!sawSeparator || paths.isEmpty() || edits.empty()) {
         std::fputs(SetUsage(), stderr);
         return kExitUsage;
     }
     bool picturesOk = true;
-    for (const Assignment& e : edits)
-        if (e.field == ColPicture && !checkPictureFile(e.value))
+    for (Assignment& e : edits) {
+        if (e.field != ColPicture)
+            continue;
+        if (!checkPictureFile(e.value))
             picturesOk = false;
+        else if (!e.value.isEmpty() && e.value != kPictureDelete && e.value != kPictureInfo)
+            e.value = QFileInfo(e.value).absoluteFilePath();
+    }
     if (!picturesOk)
         return kExitFailure; // nothing is written when the picture cannot be read
 
     CliSettings cs;
     TagOptions options;
     int status = kExitOk;
-    if (!PrepareCliRun(overrides, paths, cs, options, status))
+    if (!PrepareCliRun(opts.overrides, paths, cs, options, status))
         return kExitUsage;
-    options.stamp = stamp;
+    options.stamp = opts.stamp;
     GenreTable genres(GenreLanguageOf(options));
 
     RowStore store;
-    SetPrompt prompt(yesAll, readOnly);
+    SetPrompt prompt(opts.yesAll, opts.readOnly);
     WmaErrorGate gate(prompt);
     const GatherOutcome gathered = GatherAndLoad(paths, cs, options, genres, gate, store);
     if (!gathered.complete)
@@ -271,10 +205,14 @@ int RunSet(const QStringList& args)
     const PrimarySide side = store.side();
     const int v1b = v1Base(side);
     const int v2b = v2Base(side);
+    const WriteWhich which = opts.which;
+    RowEditOptions editOptions;
+    editOptions.view = side;
+    editOptions.genres = &genres;
 
-    // Per row: what could not be set, and whether anything asked for applies at all.
+    // Per row: why something asked for was not set (a field the file cannot hold, an
+    // ID3v1 genre outside the list), each said once.
     std::vector<QStringList> notSet(std::size_t(store.count()));
-    std::vector<bool> anyApplies(std::size_t(store.count()), false);
     std::vector<unsigned> pending1(std::size_t(store.count()), 0), pending2(std::size_t(store.count()), 0);
     std::vector<ListRow> before;
     before.reserve(std::size_t(store.count()));
@@ -283,53 +221,50 @@ int RunSet(const QStringList& args)
         before.push_back(row);
         if (gathered.unreadable[std::size_t(i)])
             continue; // already named with its reason; nothing to edit
-        bool wavV1Said = false;
-        auto edit = [&](int block, const Assignment& e) {
-            const EditResult r = applyEdit(row, block, e.field, e.value, side, genres);
-            if (r != EditResult::NotApplicable)
-                anyApplies[std::size_t(i)] = true;
-            // A file named ".wav" keeps the ID3v1 block it carries; say so when there is one.
-            if (r == EditResult::NotApplicable && block == v1b && isWave(row) &&
-                row.sub[std::size_t(v1b + FieldTagKind)].startsWith(QLatin1String("v1")) && !wavV1Said) {
-                notSet[std::size_t(i)] << QStringLiteral("拡張子が .wav のため、ID3v1 は書き込みませんでした");
-                wavV1Said = true;
-            }
-            if (r == EditResult::Refused && e.field == FieldGenre)
-                notSet[std::size_t(i)] << QStringLiteral("ID3v1 のジャンル一覧に「%1」がないため、ID3v1 のジャンルは書き込みませんでした")
-                                              .arg(e.value);
+        auto edit = [&](TagSide tag, const Assignment& e) {
+            const RowEditResult r = EditRowField(row, e.field, e.value, tag, editOptions);
+            if (r.refused() && !notSet[std::size_t(i)].contains(r.reason))
+                notSet[std::size_t(i)] << r.reason;
         };
         for (const Assignment& e : edits) {
-            const bool fixed = e.field >= kBlockFieldCount;
             if (e.onlyBlock >= 0) {
-                edit(e.onlyBlock, e);
+                edit(SideOfBase(e.onlyBlock, side), e);
                 continue;
             }
+            const bool perRow = e.field >= kBlockFieldCount;
             if (which != WriteWhich::V1)
-                edit(v2b, e);
-            if (which != WriteWhich::V2 && !fixed)
-                edit(v1b, e);
+                edit(TagSide::V2, e);
+            // A per-row field asked for the ID3v1 side alone is refused with its reason.
+            if (which != WriteWhich::V2 && (!perRow || which == WriteWhich::V1))
+                edit(TagSide::V1, e);
         }
         pending1[std::size_t(i)] = row.sub[std::size_t(v1b + FieldChanged)].toUInt();
         pending2[std::size_t(i)] = row.sub[std::size_t(v2b + FieldChanged)].toUInt();
     }
 
-    WriterContext context(options, &genres, prompt);
-    context.wmaGate = &gate;
-    context.view = &prompt;
-    const WriteSummary summary = WriteButtonClick(store, which, context);
+    WriteSummary summary;
+    if (!opts.dryRun) {
+        WriterContext context(options, &genres, prompt);
+        context.wmaGate = &gate;
+        context.view = &prompt;
+        summary = WriteButtonClick(store, which, context);
+    }
 
     for (int i = 0; i < store.count(); ++i) {
         const ListRow& row = store.row(i);
         if (gathered.unreadable[std::size_t(i)])
             continue;
-        // What was written: the pending changes of each side whose mask is now clear.
-        if (pending2[std::size_t(i)] && row.sub[std::size_t(v2b + FieldChanged)] == QLatin1String("0"))
-            printWritten(before[std::size_t(i)], row, v2b, pending2[std::size_t(i)]);
-        if (pending1[std::size_t(i)] && row.sub[std::size_t(v1b + FieldChanged)] == QLatin1String("0"))
-            printWritten(before[std::size_t(i)], row, v1b, pending1[std::size_t(i)] & 0xFE00u); // block fields only
+        // What was written (with --dry-run: what would be): the pending changes of each
+        // side whose mask is now clear.
+        const bool v2Done = opts.dryRun || row.sub[std::size_t(v2b + FieldChanged)] == QLatin1String("0");
+        const bool v1Done = opts.dryRun || row.sub[std::size_t(v1b + FieldChanged)] == QLatin1String("0");
+        if (pending2[std::size_t(i)] && v2Done)
+            printChanges(before[std::size_t(i)], row, v2b, pending2[std::size_t(i)]);
+        if (pending1[std::size_t(i)] && v1Done)
+            printChanges(before[std::size_t(i)], row, v1b, v1Bits(pending1[std::size_t(i)]));
         // Rows whose chosen side still has changes were not written.
-        const bool v1Left = which != WriteWhich::V2 && row.sub[std::size_t(v1b + FieldChanged)] != QLatin1String("0");
-        const bool v2Left = which != WriteWhich::V1 && row.sub[std::size_t(v2b + FieldChanged)] != QLatin1String("0");
+        const bool v1Left = which != WriteWhich::V2 && !v1Done;
+        const bool v2Left = which != WriteWhich::V1 && !v2Done;
         if (v1Left || v2Left) {
             PrintErr(row.path() + QStringLiteral(": 書き込みませんでした (") + row.sub[std::size_t(v2b + FieldTagKind)] +
                      QLatin1Char(')'));
@@ -337,9 +272,6 @@ int RunSet(const QStringList& args)
         } else if (prompt.spokeAbout(i)) {
             // The writer reported a failure or refused the file, whatever the masks say.
             PrintErr(row.path() + QStringLiteral(": 書き込みませんでした"));
-            status = kExitFailure;
-        } else if (!anyApplies[std::size_t(i)] && notSet[std::size_t(i)].isEmpty()) {
-            PrintErr(row.path() + QStringLiteral(": このファイルには指定の項目を書き込めません"));
             status = kExitFailure;
         }
         for (const QString& reason : notSet[std::size_t(i)]) {

@@ -9,23 +9,33 @@
 
 namespace {
 
+struct Command {
+    const char* name;
+    const char* summary;
+    const char* (*usage)();
+    int (*run)(const QStringList& args);
+};
+
+const Command kCommands[] = {
+    {"list", "ファイル・フォルダ・プレイリストのタグを一覧表示します", quillory::cli::ListUsage, quillory::cli::RunList},
+    {"set", "タグの項目を設定してファイルに書き出します", quillory::cli::SetUsage, quillory::cli::RunSet},
+    {"demo", "デモ用のフォルダを作成します", quillory::cli::DemoUsage, quillory::cli::RunDemo},
+};
+
 void usage(std::FILE* to)
 {
-    std::fputs("使い方: quillory-cli COMMAND [OPTIONS] PATH...\n"
-               "\n"
-               "COMMAND:\n"
-               "  list   ファイル・フォルダ・プレイリストのタグを一覧表示します\n"
-               "  set    タグの項目を設定してファイルに書き出します\n"
-               "  demo   デモ用のフォルダを作成します\n"
-               "\n",
-               to);
-    std::fputs(quillory::cli::ListUsage(), to);
-    std::fputs(quillory::cli::SetUsage(), to);
-    std::fputs(quillory::cli::DemoUsage(), to);
+    std::fputs("使い方: quillory-cli COMMAND [OPTIONS] PATH...\n\nCOMMAND:\n", to);
+    for (const Command& c : kCommands)
+        std::fprintf(to, "  %-6s %s\n", c.name, c.summary);
+    std::fputs("\n", to);
+    for (const Command& c : kCommands)
+        std::fputs(c.usage(), to);
 }
 
 } // namespace
 
+// One start-up for every command: the locale, the application names the settings are
+// found by, the arguments with their bytes kept, and "COMMAND --help".
 int main(int argc, char** argv)
 {
     std::setlocale(LC_ALL, "");
@@ -38,13 +48,16 @@ int main(int argc, char** argv)
         usage(args.isEmpty() ? stderr : stdout);
         return args.isEmpty() ? quillory::cli::kExitUsage : quillory::cli::kExitOk;
     }
-    QString command = args.takeFirst();
-    if (command == QLatin1String("list"))
-        return quillory::cli::RunList(args);
-    if (command == QLatin1String("set"))
-        return quillory::cli::RunSet(args);
-    if (command == QLatin1String("demo"))
-        return quillory::cli::RunDemo(args);
+    const QString name = args.takeFirst();
+    for (const Command& c : kCommands) {
+        if (name != QLatin1String(c.name))
+            continue;
+        if (quillory::cli::WantsHelp(args)) {
+            std::fputs(c.usage(), stdout);
+            return quillory::cli::kExitOk;
+        }
+        return c.run(args);
+    }
     usage(stderr);
     return quillory::cli::kExitUsage;
 }

@@ -1,5 +1,6 @@
 #include "model/ListColumns.h"
 
+#include "model/Fields.h"
 #include "model/ListRow.h"
 
 #include <algorithm>
@@ -8,10 +9,10 @@ namespace quillory {
 
 namespace {
 
-// Sub-items of the optional columns, in the order of the mask bits 0-10.
-constexpr std::array<int, 11> kOptionalSubItems = {ColComposer, ColLyricist, ColLabel, ColCopyright,
-                                                   ColEncoder, ColUrl, ColPicture, ColUnsync,
-                                                   ColTextCode, ColTagSize, ColAudioFormat};
+// Sub-items of the optional columns that show no field, with their mask bits (the
+// fields' bits are in the field table).
+constexpr std::array<std::pair<int, int>, 4> kOptionalInfoColumns = {
+    {{ColUnsync, 7}, {ColTextCode, 8}, {ColTagSize, 9}, {ColAudioFormat, 10}}};
 
 // Shown optional columns: at least this wide, and this wide when nothing is remembered.
 constexpr int kOptionalMinWidth = 50;
@@ -51,6 +52,15 @@ ListColumnDef optional(const char16_t* caption, int bit, bool right = false, int
     return s;
 }
 
+// The column of a per-row field: optional when the field has a mask bit, else hidden.
+ListColumnDef fieldColumn(int sub, int max = kNoMaxWidth)
+{
+    const FieldSpec& f = *FindField(sub);
+    ListColumnDef s = f.columnBit >= 0 ? optional(u"", f.columnBit, false, 0, max) : hidden(u"");
+    s.caption = FieldCaption(f);
+    return s;
+}
+
 bool isMainTextColumn(int c) { return c >= columnOfSubItem(ColTitle) && c <= columnOfSubItem(ColAlbum); }
 
 } // namespace
@@ -77,16 +87,16 @@ const std::array<ListColumnDef, kListColumnCount>& ListColumnDefs()
         hidden(u"Tag"),
         hidden(u"commet", true),
         hidden(u"変更フラグv1", true),
-        optional(u"作曲者", 0),
-        optional(u"作詞者", 1),
-        optional(u"レーベル", 2),
-        hidden(u"何枚組"),
-        hidden(u"歌詞"),
+        fieldColumn(ColComposer),
+        fieldColumn(ColLyricist),
+        fieldColumn(ColLabel),
+        fieldColumn(ColDiscSet),
+        fieldColumn(ColLyrics),
         hidden(u"Path", true),
-        optional(u"著作権", 3),
-        optional(u"エンコーダ", 4),
-        optional(u"URL", 5),
-        optional(u"画像", 6, false, 0, 42),
+        fieldColumn(ColCopyright),
+        fieldColumn(ColEncoder),
+        fieldColumn(ColUrl),
+        fieldColumn(ColPicture, 42),
         optional(u"非同期", 7),
         optional(u"コード", 8),
         optional(u"タグサイズ", 9, true),
@@ -98,9 +108,11 @@ const std::array<ListColumnDef, kListColumnCount>& ListColumnDefs()
 
 int ColumnMaskBit(int sub)
 {
-    for (std::size_t b = 0; b < kOptionalSubItems.size(); ++b)
-        if (kOptionalSubItems[b] == sub)
-            return int(b);
+    if (const FieldSpec* f = FindField(sub))
+        return f->columnBit;
+    for (const auto& [column, bit] : kOptionalInfoColumns)
+        if (column == sub)
+            return bit;
     return -1;
 }
 

@@ -1,5 +1,6 @@
 #include "model/RowStore.h"
 
+#include "model/Fields.h"
 #include "model/Genres.h"
 
 #include <unordered_set>
@@ -157,25 +158,8 @@ void SetRowField(ListRow& row, int base, int field, const QString& text, Primary
 
 unsigned ChangeBit(int field)
 {
-    switch (field) {
-    case FieldTitle: return 0x8000;
-    case FieldArtist: return 0x4000;
-    case FieldAlbum: return 0x2000;
-    case FieldGenre: return 0x1000;
-    case FieldTrack: return 0x0800;
-    case FieldYear: return 0x0400;
-    case FieldComment: return 0x0200;
-    case ColComposer: return 0x0100;
-    case ColLyricist: return 0x0080;
-    case ColLabel: return 0x0040;
-    case ColDiscSet: return 0x0020;
-    case ColLyrics: return 0x0010;
-    case ColCopyright: return 0x0008;
-    case ColEncoder: return 0x0004;
-    case ColUrl: return 0x0002;
-    case ColPicture: return 0x0001;
-    default: return 0;
-    }
+    const FieldSpec* f = FindField(field);
+    return f ? f->changeBit : 0;
 }
 
 QString MarkFieldChanged(const QString& mask, int field, bool clear)

@@ -523,7 +523,7 @@ long EstimateGrowth(ByteView tag, int version, const EstimatedTexts& texts, bool
 {
     long growth = 0;
     for (std::size_t i = 0; i < kEstimatedFields.size(); ++i) {
-        const std::string_view id23 = kEstimatedFields[i];
+        const std::string_view id23 = kEstimatedFields[i]->id23;
         const QString& text = texts[i];
         const FrameText old = GetFrameText(tag, version, id23);
         const long newLength = CodePage::encodedLength(text);
@@ -651,8 +651,10 @@ std::optional<Bytes> RenderTag(const EditableTag& tag, bool inPlace, std::uint32
 int CombinedTextCode(const EditableTag& tag)
 {
     unsigned code = kCodeUnknown;
-    for (std::string_view id : {"TIT2", "TPE1", "TALB", "TCON", "COMM", "TCOM", "TEXT", "USLT"}) {
-        const FrameText ft = GetFrameText(tag.tag, tag.version, id);
+    for (const FieldSpec& f : kFields) {
+        if (!f.foldsTextCode)
+            continue;
+        const FrameText ft = GetFrameText(tag.tag, tag.version, f.id23);
         if (ft.position >= 0)
             code &= unsigned(ft.textCode);
     }

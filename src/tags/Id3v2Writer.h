@@ -3,6 +3,7 @@
 // tag header, the growth estimate and the choice between patching the file in place
 // and rewriting it, unsynchronisation, and rendering the tag for the file. Frames
 // that are not asked to change stay byte for byte, unknown ones included.
+#include "model/Fields.h"
 #include "platform/Bytes.h"
 #include "tags/Id3v2Frames.h"
 
@@ -70,12 +71,23 @@ FrameChange InsertFrame(EditableTag& tag, std::string_view id23, const QString& 
 // the first picture frame.
 FrameChange SetPictureFrame(EditableTag& tag, const std::optional<Bytes>& content);
 
-// The fifteen fields the growth estimate looks at, by ID3v2.3 id.
-inline constexpr std::array<std::string_view, 15> kEstimatedFields = {
-    "TIT2", "TPE1", "TALB", "TCON", "TRCK", "TYER", "COMM", "TCOM",
-    "TEXT", "TPUB", "TPOS", "USLT", "TCOP", "TSSE", "WXXX"};
+// The fields the growth estimate looks at, in the field table's order.
+inline constexpr std::size_t kEstimatedFieldCount = [] {
+    std::size_t n = 0;
+    for (const FieldSpec& f : kFields)
+        n += f.estimated ? 1 : 0;
+    return n;
+}();
+inline constexpr std::array<const FieldSpec*, kEstimatedFieldCount> kEstimatedFields = [] {
+    std::array<const FieldSpec*, kEstimatedFieldCount> out{};
+    std::size_t n = 0;
+    for (const FieldSpec& f : kFields)
+        if (f.estimated)
+            out[n++] = &f;
+    return out;
+}();
 // The row's text of each field of kEstimatedFields, in that order.
-using EstimatedTexts = std::array<QString, 15>;
+using EstimatedTexts = std::array<QString, kEstimatedFieldCount>;
 // Expected growth of the tag in bytes when the fields get these texts. rowIsUtf16:
 // the row's text code is UTF-16 (a new COMM/USLT then counts 8 more, else 4).
 long EstimateGrowth(ByteView tag, int version, const EstimatedTexts& texts, bool rowIsUtf16);

@@ -4,6 +4,7 @@
 
 #include "model/UserPrompt.h"
 #include "media/AudioFormat.h"
+#include "model/Fields.h"
 #include "model/Genres.h"
 #include "media/wma/WmaErrorGate.h"
 #include "platform/Limits.h"
@@ -201,7 +202,7 @@ void TagLoader::readBody(std::uint64_t offset, std::uint64_t len, bool allowed)
     bodyLen_ = file_.readAt(offset, body_.data(), std::size_t(len));
 }
 
-QString TagLoader::frameText(State& st, const char* id23, bool foldCode)
+QString TagLoader::frameText(State& st, std::string_view id23, bool foldCode)
 {
     switch (st.kind) {
     case Kind::Id3v2: {
@@ -211,7 +212,7 @@ QString TagLoader::frameText(State& st, const char* id23, bool foldCode)
         return ft.text;
     }
     case Kind::Riff: {
-        if (std::string_view(id23) == "TRCK") {
+        if (id23 == "TRCK") {
             std::uint8_t tail[128];
             if (file_.size() >= 128 && file_.readAt(file_.size() - 128, tail, 128) == 128 &&
                 startsWith(ByteView(tail, 128), "TAG") && tail[126] != 0)
@@ -282,12 +283,14 @@ void TagLoader::readV2Side(State& st, Pass pass, int base)
     }
 
     if (pass == Pass::Main) {
-        st.put(base + FieldTitle, base, frameText(st, "TIT2", true));
-        st.put(base + FieldArtist, base, frameText(st, "TPE1", true));
-        st.put(base + FieldAlbum, base, frameText(st, "TALB", true));
-        st.put(base + FieldGenre, base, id3v2::ExpandGenreReferences(frameText(st, "TCON", true), genres_));
-        st.put(base + FieldTrack, base, frameText(st, "TRCK", false));
-        st.put(base + FieldYear, base, frameText(st, "TYER", false));
+        for (const FieldSpec& f : kFields) {
+            if (f.perRow())
+                continue;
+            QString text = frameText(st, f.id23, f.foldsTextCode);
+            if (f.field == FieldGenre)
+                text = id3v2::ExpandGenreReferences(text, genres_);
+            st.put(base + f.field, base, text);
+        }
         QString kind;
         if (st.kind == Kind::Wma)
             kind = QStringLiteral("wma");
@@ -296,18 +299,12 @@ void TagLoader::readV2Side(State& st, Pass pass, int base)
         else
             kind = QStringLiteral("v2.") + QString::number(st.version);
         st.force(base + FieldTagKind, kind);
-        st.put(base + FieldComment, base, frameText(st, "COMM", true));
         if (st.reset)
             st.force(base + FieldChanged, kZero);
     } else {
-        st.put(ColComposer, base, frameText(st, "TCOM", true));
-        st.put(ColLyricist, base, frameText(st, "TEXT", true));
-        st.put(ColLabel, base, frameText(st, "TPUB", false));
-        st.put(ColDiscSet, base, frameText(st, "TPOS", false));
-        st.put(ColLyrics, base, frameText(st, "USLT", true));
-        st.put(ColCopyright, base, frameText(st, "TCOP", false));
-        st.put(ColEncoder, base, frameText(st, "TSSE", false));
-        st.put(ColUrl, base, frameText(st, "WXXX", false));
+        for (const FieldSpec& f : kFields)
+            if (f.perRow() && f.field != ColPicture) // the picture is read with the tag
+                st.put(f.field, base, frameText(st, f.id23, f.foldsTextCode));
         bool unsync = st.kind == Kind::Id3v2 && st.version != 0 && (st.flags & id3v2::kFlagUnsync);
         st.force(ColUnsync, unsync ? kPicturePresent : QString());
         if (st.picture) {

@@ -8,6 +8,7 @@
 #include "model/TagOptions.h"
 
 #include <QString>
+#include <string_view>
 
 namespace quillory {
 
@@ -46,7 +47,7 @@ private:
     bool prepareV2(State& st);
     void clearSide(State& st, Pass pass, int base);
     void putAudioFormat(State& st);
-    QString frameText(State& st, const char* id23, bool foldCode);
+    QString frameText(State& st, std::string_view id23, bool foldCode);
     // Reads len bytes at offset (clipped to the file) into the working buffer.
     void readBody(std::uint64_t offset, std::uint64_t len, bool allowed);
     ByteView bodyView() const { return ByteView(body_.data(), bodyLen_); }

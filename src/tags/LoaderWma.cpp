@@ -16,7 +16,7 @@ public:
     }
     ~EditorSide() override { CloseWmaEditor(*editor_); }
 
-    QString frameText(const char* id23) override { return GetWmaFrameText(*editor_, std::string_view(id23), options_); }
+    QString frameText(std::string_view id23) override { return GetWmaFrameText(*editor_, id23, options_); }
     qint64 pictureLength() override { return picture_.found ? qint64(picture_.length) : 0; }
     QString pictureDescription() override { return picture_.pictureDescription; }
     std::optional<QString> bitrateText() override { return audio_.bitrate; }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <string_view>
 #include <memory>
 #include <optional>
 
@@ -16,7 +17,7 @@ class WmaSide {
 public:
     virtual ~WmaSide() = default;
     // Text of a field named by its ID3v2.3 frame id.
-    virtual QString frameText(const char* id23) = 0;
+    virtual QString frameText(std::string_view id23) = 0;
     virtual qint64 pictureLength() = 0;
     virtual QString pictureDescription() = 0;
     virtual std::optional<QString> bitrateText() = 0;

@@ -1,5 +1,6 @@
 #include "tags/TagCopy.h"
 
+#include "model/Fields.h"
 #include "model/Genres.h"
 #include "platform/CodePage.h"
 #include "tags/Loader.h"
@@ -86,7 +87,7 @@ TagCopyResult ID3TagCopySpBtn2Click(RowStore& store, CopyDirection direction, bo
         // A row not read yet holds its file name and the fetching text, not tags.
         if (!row.isRead())
             continue;
-        if (LowerExtension(row.path()) == QLatin1String(".wav"))
+        if (KindOf(row) == RowKind::Wave)
             continue;
         auto sub = [&row](int i) -> QString& { return row.sub[std::size_t(i)]; };
         if (sub(source + FieldTagKind) == QLatin1String("not"))

@@ -1,5 +1,6 @@
 #include "tags/Writer.h"
 
+#include "model/Fields.h"
 #include "model/ListColumns.h"
 #include "model/UserPrompt.h"
 #include "model/Genres.h"
@@ -55,27 +56,6 @@ const QString kWmaTrackText =
     QStringLiteral("トラック番号の書込み設定が") + QStringLiteral(" WM/Track属性") +
     QStringLiteral("ですが\nこのまま処理を続けてよろしいですか？\n\nいいえなら WM/TrackNumber属性に設定を変更して"
                    "処理を続けます。\nキャンセルなら処理を中止します。");
-
-struct FieldSpec {
-    int field;               // block field (0-7) or fixed column (18 and up)
-    std::string_view id23;
-};
-
-// The order in which the fields of each side are written.
-constexpr FieldSpec kV1Order[] = {
-    {FieldTitle, "TIT2"}, {FieldArtist, "TPE1"}, {FieldAlbum, "TALB"}, {FieldGenre, "TCON"},
-    {FieldTrack, "TRCK"}, {FieldYear, "TYER"},   {FieldComment, "COMM"},
-};
-constexpr FieldSpec kV2Order[] = {
-    {FieldTrack, "TRCK"},  {FieldTitle, "TIT2"},    {FieldArtist, "TPE1"},   {FieldAlbum, "TALB"},
-    {FieldGenre, "TCON"},  {FieldYear, "TYER"},     {FieldComment, "COMM"},  {ColComposer, "TCOM"},
-    {ColLyricist, "TEXT"}, {ColLabel, "TPUB"},      {ColDiscSet, "TPOS"},    {ColLyrics, "USLT"},
-    {ColCopyright, "TCOP"}, {ColEncoder, "TSSE"},   {ColPicture, "APIC"},    {ColUrl, "WXXX"},
-};
-// The columns of the fifteen fields the growth estimate reads, in its order.
-constexpr int kEstimateColumns[15] = {FieldTitle, FieldArtist, FieldAlbum, FieldGenre, FieldTrack,
-                                      FieldYear,  FieldComment, ColComposer, ColLyricist, ColLabel,
-                                      ColDiscSet, ColLyrics,   ColCopyright, ColEncoder, ColUrl};
 
 unsigned maskOf(const QString& text)
 {
@@ -227,8 +207,8 @@ Access checkAccess(RowJob& job, bool& lifted)
 // The v1 side: fields in the order title, artist, album, genre, track, year, comment.
 void applyV1Fields(RowJob& job, unsigned mask, V1Block& block)
 {
-    for (const FieldSpec& f : kV1Order) {
-        if (!(mask & ChangeBit(f.field)))
+    for (const FieldSpec& f : kFields) {
+        if (!f.inV1() || !(mask & f.changeBit))
             continue;
         QString text = columnText(job.row, job.v1b, f.field);
         const bool plainText = f.field != FieldGenre && f.field != FieldTrack;
@@ -317,8 +297,9 @@ bool applyV2ToTag(RowJob& job, unsigned mask, id3v2::EditableTag& tag, const Pic
     choice.comboEncoding = comboEncoding(job.ctx.options);
     choice.littleEndian = job.ctx.options.littleEndian;
     choice.rowTextCode = targetTextCode(job);
-    for (const FieldSpec& f : kV2Order) {
-        if (!(mask & ChangeBit(f.field)))
+    for (const FieldSpec* spec : FieldsInV2WriteOrder()) {
+        const FieldSpec& f = *spec;
+        if (!(mask & f.changeBit))
             continue;
         if (f.field == ColPicture) {
             if (pic.prepared.action == PreparedPicture::Action::Remove) {
@@ -341,9 +322,10 @@ bool applyV2ToTag(RowJob& job, unsigned mask, id3v2::EditableTag& tag, const Pic
 
 void applyV2ToRiff(RowJob& job, unsigned mask, riff::RiffImage& image)
 {
-    for (const FieldSpec& f : kV2Order) {
+    for (const FieldSpec* spec : FieldsInV2WriteOrder()) {
+        const FieldSpec& f = *spec;
         // The track lives in the ID3v1 block and INFO holds no picture.
-        if (!(mask & ChangeBit(f.field)) || f.field == FieldTrack || f.field == ColPicture)
+        if (!(mask & f.changeBit) || !f.riffInfo)
             continue;
         const QString text = v2Text(job, f);
         const std::string_view id = riff::InfoIdFor(f.id23);
@@ -487,7 +469,7 @@ Written writeId3v2File(RowJob& job, FileReader& file, bool doV1, bool doV2)
         } else {
             id3v2::EstimatedTexts texts;
             for (std::size_t i = 0; i < texts.size(); ++i)
-                texts[i] = columnText(job.row, job.v2b, kEstimateColumns[i]);
+                texts[i] = columnText(job.row, job.v2b, id3v2::kEstimatedFields[i]->field);
             const long estimate =
                 id3v2::EstimateGrowth(tag->tag, tag->version, texts, targetTextCode(job) == kCodeUtf16Be);
             const long padding = id3v2::PaddingSize(tag->tag);
@@ -719,8 +701,9 @@ WmaResult writeWmaSide(RowJob& job)
         if (!ok && refused.isEmpty())
             refused = name;
     };
-    for (const FieldSpec& f : kV2Order) {
-        if (!(mask & ChangeBit(f.field)))
+    for (const FieldSpec* spec : FieldsInV2WriteOrder()) {
+        const FieldSpec& f = *spec;
+        if (!(mask & f.changeBit))
             continue;
         const QString text = v2Text(job, f);
         if (f.field == FieldTrack) {

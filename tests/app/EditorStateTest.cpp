@@ -527,6 +527,10 @@ TEST(CellEditors, RefusedFields)
         {"/a.wav", "riff", "PCM", false, FieldTitle, true}, {"/a.wav", "riff", "PCM", false, ColLyricist, false},
         {"/a.wav", "riff", "不明", false, FieldTitle, false}, {"/a.wav", "riff", "PCM", true, FieldTitle, false},
         {"/a.mp3", "v2.3", "", true, FieldTrack, true},
+        // What RIFF INFO cannot hold is refused by the one rule of the row edit, the
+        // disc set among them (the editor used to open on it and drop the edit).
+        {"/a.rmp", "riff", "", false, ColDiscSet, false}, {"/a.wav", "riff", "PCM", false, ColDiscSet, false},
+        {"/a.rmp", "riff", "", true, FieldTrack, true},   {"/a.wma", "wma", "", false, ColDiscSet, true},
     };
     for (const Case& k : cases) {
         RowStore s;
@@ -536,6 +540,9 @@ TEST(CellEditors, RefusedFields)
         if (k.v1View)
             s.SwapTagBlocks(PrimarySide::V1);
         EXPECT_EQ(CellEditAllowed(r, k.field, s.side()), k.allowed) << k.path << " field " << k.field;
+        // A refusal of a field has a reason to show.
+        if (k.field >= 0)
+            EXPECT_EQ(CellEditRefusal(r, k.field, s.side()).isEmpty(), k.allowed) << k.path << " field " << k.field;
     }
 }
 

@@ -1,5 +1,6 @@
 // quillory-cli set (and what every command shares) driven as a process: usage,
 // failures that must not pass as success, unreadable and undecodable paths.
+#include "model/Fields.h"
 #include "model/UserPrompt.h"
 #include "model/Genres.h"
 #include "support/Id3v2Builder.h"
@@ -333,6 +334,43 @@ TEST(WriterAccess, AFileThatCannotBeReadIsNotTakenForReadOnly)
         return QByteArray(outcome == RowOutcome::Failed ? "failed\n" : "not failed\n") + prompt.log;
     });
     EXPECT_EQ(seen.toStdString(), "failed\nmessage:" + path.toStdString() + "\n" + std::strerror(EACCES) + "\n");
+}
+
+} // namespace
+
+namespace {
+
+class SetFields : public SetCommand {};
+
+TEST_F(SetFields, EveryFieldNameIsTakenAndADryRunPrintsTheChangeAndWritesNothing)
+{
+    const QString song = dir.write(QStringLiteral("a.mp3"), mp3());
+    const QByteArray path = native(song);
+    const Bytes before = fileBytes(song);
+    for (const FieldSpec& f : kFields) {
+        SCOPED_TRACE(std::string(f.cliName));
+        const QByteArray value = f.field == ColPicture ? QByteArray("削除") : QByteArray("7");
+        const CliRun r = run({"set", "--v2", "--dry-run", QByteArray(f.cliName.data(), qsizetype(f.cliName.size())) + "=" + value, "--", path});
+        EXPECT_EQ(r.exitCode, 0) << r.describe();
+        EXPECT_EQ(fileBytes(song), before);
+        if (f.field != ColPicture) // the file has no picture to remove
+            EXPECT_TRUE(r.out.startsWith(path + "\t" + QByteArray(columnNames()[std::size_t(f.field)].data()) + "\t"))
+                << r.out.toStdString();
+    }
+}
+
+TEST_F(SetFields, AFieldTheFileKindCannotHoldIsReported)
+{
+    const Bytes wave = RiffBuilder("WAVE").format(2, 44100, 16).data(Bytes(400, 0)).build();
+    const QString song = dir.write(QStringLiteral("a.wav"), wave);
+    const QByteArray path = native(song);
+    const CliRun r = run({"set", "--v2", "composer=作曲者", "title=T", "--", path});
+    EXPECT_EQ(r.exitCode, 1) << r.describe();
+    EXPECT_TRUE(r.err.contains(path + ": WAVE ファイルのタグ (INFO) には「作曲者」の項目がありません")) << r.describe();
+    EXPECT_EQ(r.out, path + "\tColTitle\t\tT\n"); // what it can hold is still written
+    const CliRun v1 = run({"set", "--v1", "title=T", "--", path});
+    EXPECT_EQ(v1.exitCode, 1) << v1.describe();
+    EXPECT_TRUE(v1.err.contains(path + ": 拡張子が .wav のため")) << v1.describe();
 }
 
 } // namespace

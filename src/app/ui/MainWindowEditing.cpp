@@ -366,8 +366,10 @@ void TDU3ZiruVozivDlg::OpenInputBox(int row)
     const int field = editor_->currentColumn;
     if (field < 0 || field == ColPicture || !store_.row(row).isRead())
         return;
-    if (!CellEditAllowed(store_.row(row), field, store_.side()))
+    if (const QString why = CellEditRefusal(store_.row(row), field, store_.side()); !why.isEmpty()) {
+        status_->setPanel1(why);
         return;
+    }
     QStringList v2Genres;
     for (int i = 0; i < comboBox2_->count(); ++i)
         v2Genres << comboBox2_->itemText(i);
@@ -455,8 +457,11 @@ void TDU3ZiruVozivDlg::StartCellEditor(int row)
     if (busy_ || row < 0 || row >= store_.count() || !store_.row(row).selected || !store_.row(row).isRead())
         return;
     EndCellEditor();
-    if (!::quillory::StartCellEditor(*editor_, store_, row))
+    if (!::quillory::StartCellEditor(*editor_, store_, row)) {
+        if (editor_->currentColumn >= 0 && editor_->currentColumn != ColPicture)
+            status_->setPanel1(CellEditRefusal(store_.row(row), editor_->currentColumn, store_.side()));
         return;
+    }
     const int field = editor_->currentColumn;
     const CellEditorShape shape = CellEditorShapeFor(field);
     QStringList choices;
