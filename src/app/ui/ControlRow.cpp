@@ -16,11 +16,7 @@
 
 namespace quillory {
 
-namespace {
-
-constexpr int kControlRowHeight = 66;
-
-QPushButton* smallButton(const QString& objectName, const QString& caption, const QString& hint, QWidget* parent)
+QPushButton* SmallButton(const QString& objectName, const QString& caption, const QString& hint, QWidget* parent)
 {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(objectName);
@@ -31,33 +27,31 @@ QPushButton* smallButton(const QString& objectName, const QString& caption, cons
     return b;
 }
 
-} // namespace
-
 ControlRow::ControlRow(TDU3ZiruVozivDlg& window, QWidget* parent) : QFrame(parent)
 {
     auto* row = this;
     row->setObjectName(QStringLiteral("ControlRow"));
-    row->setFixedHeight(kControlRowHeight);
+    row->setFixedHeight(kHeight);
     auto* v = new QVBoxLayout(row);
     v->setContentsMargins(4, 3, 4, 2);
     v->setSpacing(3);
     auto* h = new QHBoxLayout;
     h->setSpacing(4);
-    auto* w1 = smallButton(QStringLiteral("SpeedButton1"), QStringLiteral("ID3 Tag v1"),
+    auto* w1 = SmallButton(QStringLiteral("SpeedButton1"), QStringLiteral("ID3 Tag v1"),
                            QStringLiteral("ID3 Tag v1|Tag v1の変更内容をファイルに書き出します。"), row);
     w1->setProperty("tag", 1);
-    auto* w2 = smallButton(QStringLiteral("SpeedButton2"), QStringLiteral("ID3 Tag v2"),
+    auto* w2 = SmallButton(QStringLiteral("SpeedButton2"), QStringLiteral("ID3 Tag v2"),
                            QStringLiteral("ID3 Tag v2|Tag v2の変更内容をファイルに書き出します。"), row);
     w2->setProperty("tag", 2);
-    auto* w0 = smallButton(QStringLiteral("SpeedButton0"), QStringLiteral("ID3 Tag v1v2"),
+    auto* w0 = SmallButton(QStringLiteral("SpeedButton0"), QStringLiteral("ID3 Tag v1v2"),
                            QStringLiteral("ID3 Tag v1v2|Tag v1v2　両方の変更内容をファイルに書き出します。"), row);
     w0->setProperty("tag", 0);
     writeButtons_ = {w1, w2, w0};
-    speedButton8_ = smallButton(QStringLiteral("SpeedButton8"), QStringLiteral("Tag v1"),
+    speedButton8_ = SmallButton(QStringLiteral("SpeedButton8"), QStringLiteral("Tag v1"),
                                 QStringLiteral("タグ表示の切り替え"), row);
-    speedButton7_ = smallButton(QStringLiteral("SpeedButton7"), QStringLiteral("戻す"),
+    speedButton7_ = SmallButton(QStringLiteral("SpeedButton7"), QStringLiteral("戻す"),
                                 QStringLiteral("元に戻す|選択しているリストの変更した内容を元に戻す"), row);
-    cancelSwBtn_ = smallButton(QStringLiteral("CancelSwBtn"), QStringLiteral("中止"),
+    cancelSwBtn_ = SmallButton(QStringLiteral("CancelSwBtn"), QStringLiteral("中止"),
                                QStringLiteral("処理の中断|現在実行中の処理を中断します。"), row);
     cancelSwBtn_->setCheckable(true);
     cancelSwBtn_->setVisible(false);
@@ -74,8 +68,8 @@ ControlRow::ControlRow(TDU3ZiruVozivDlg& window, QWidget* parent) : QFrame(paren
     progress2_->setToolTip(QStringLiteral("タグ取得の進捗"));
     progress2_->setStatusTip(QStringLiteral("タグ取得の進捗"));
     progress2_->setVisible(false);
-    auto* play = smallButton(QStringLiteral("BitmapButton1"), QStringLiteral("▶"), QStringLiteral("Play|再生"), row);
-    auto* stop = smallButton(QStringLiteral("BitmapButton2"), QStringLiteral("■"), QStringLiteral("Stop|再生を停止"), row);
+    auto* play = SmallButton(QStringLiteral("BitmapButton1"), QStringLiteral("▶"), QStringLiteral("Play|再生"), row);
+    auto* stop = SmallButton(QStringLiteral("BitmapButton2"), QStringLiteral("■"), QStringLiteral("Stop|再生を停止"), row);
     stop->setProperty("tag", 1);
     play->setFixedWidth(34);
     stop->setFixedWidth(34);
@@ -87,7 +81,7 @@ ControlRow::ControlRow(TDU3ZiruVozivDlg& window, QWidget* parent) : QFrame(paren
     track->setToolTip(QStringLiteral("再生位置を移動させます。"));
     track->setStatusTip(QStringLiteral("再生位置を移動させます。"));
     track->setFixedWidth(120);
-    auto* end = smallButton(QStringLiteral("SpeedButton4"), QStringLiteral("終了"), QStringLiteral("終了"), row);
+    auto* end = SmallButton(QStringLiteral("SpeedButton4"), QStringLiteral("終了"), QStringLiteral("終了"), row);
     end->setProperty("tag", 2);
     connect(end, &QPushButton::clicked, &window, &QWidget::close);
     h->addWidget(w1);

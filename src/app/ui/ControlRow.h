@@ -2,6 +2,7 @@
 // The control row of the main window (under the tag boxes).
 #include <QFrame>
 #include <QList>
+#include <QString>
 
 class QAbstractButton;
 class QProgressBar;
@@ -12,9 +13,14 @@ namespace quillory {
 class TDU3ZiruVozivDlg;
 class TStatusBar;
 
+// A push button of the window's panels: small, no default button, reached by Tab,
+// with the short and long parts of its hint.
+QPushButton* SmallButton(const QString& objectName, const QString& caption, const QString& hint, QWidget* parent);
+
 class ControlRow : public QFrame {
     Q_OBJECT
 public:
+    static constexpr int kHeight = 66;
     ControlRow(TDU3ZiruVozivDlg& window, QWidget* parent);
 
     // The write buttons by their Tag: 1 v1, 2 v2, 0 both.

@@ -9,6 +9,7 @@
 #include "app/FieldEditing.h"
 #include "app/GenreLists.h"
 #include "app/ui/CommandRouter.h"
+#include "app/ui/ControlRow.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/LongOperation.h"
 #include "app/ui/WindowDialogs.h"
@@ -53,8 +54,6 @@ constexpr BoxName kBoxNames[] = {
     {EditBox::Lyrics, "Memo3"},
 };
 
-constexpr int kMainTagBoxHeight = 178;
-constexpr int kCommentBoxHeight = 56;
 constexpr int kPictureColumnWidth = 84;
 
 QLabel* fieldLabel(const QString& text, QWidget* parent)
@@ -62,17 +61,6 @@ QLabel* fieldLabel(const QString& text, QWidget* parent)
     auto* l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
-}
-
-QPushButton* smallButton(const QString& objectName, const QString& caption, const QString& hint, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(objectName);
-    b->setToolTip(ShortHint(hint));
-    b->setStatusTip(LongHint(hint));
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
 }
 
 QCheckBox* checkBox(const QString& objectName, const QString& caption, const QString& hint, QWidget* parent)
@@ -175,7 +163,7 @@ QWidget* EditPanels::buildMainTagBox(QWidget* bottom)
                               QStringLiteral("タグ情報の切換|MP3 Tag v2／WMAの情報を表示します。"), v2);
     idTagV2ChkBox_->setChecked(true);
     idTagV2ChkBox_->setProperty("tag", 2);
-    tagDeleteV2_ = smallButton(QStringLiteral("ID3TagV2DelSpBtn"), QStringLiteral("削除"), TagDeleteButtonHint(2), v2);
+    tagDeleteV2_ = SmallButton(QStringLiteral("ID3TagV2DelSpBtn"), QStringLiteral("削除"), TagDeleteButtonHint(2), v2);
     tagDeleteV2_->setProperty("tag", 2);
     comboBox5_ = comboBox(QStringLiteral("ComboBox5"), false, v2);
     comboBox5_->addItems({QStringLiteral("riffmp3"), QStringLiteral("ver 2.2"), QStringLiteral("ver 2.3"),
@@ -202,7 +190,7 @@ QWidget* EditPanels::buildMainTagBox(QWidget* bottom)
     comboBox2_ = comboBox(QStringLiteral("ComboBox2"), true, v2);
     comboBox2_->setToolTip(QStringLiteral("ジャンル"));
     comboBox2_->setProperty("tag", 3);
-    auto* genreEdit = smallButton(QStringLiteral("SwitchButton2"), QStringLiteral("…"),
+    auto* genreEdit = SmallButton(QStringLiteral("SwitchButton2"), QStringLiteral("…"),
                                   QStringLiteral("ジャンルの編集|ジャンルのリストを編集します。"), v2);
     genreEdit->setFixedWidth(26);
     connect(genreEdit, &QPushButton::clicked, &window_, &TDU3ZiruVozivDlg::SwitchButton2Click);
@@ -227,10 +215,10 @@ QWidget* EditPanels::buildMainTagBox(QWidget* bottom)
     g2->addWidget(track2, 4, 3);
     g2->addWidget(fieldLabel(QStringLiteral("年"), v2), 4, 4);
     g2->addWidget(year2, 4, 5);
-    auto* other = otherButton_ = smallButton(QStringLiteral("SpeedButton12"), QStringLiteral("その他"),
+    auto* other = otherButton_ = SmallButton(QStringLiteral("SpeedButton12"), QStringLiteral("その他"),
                               QStringLiteral("他のタグ|v1では使用しません！"), v2);
-    auto* expand = smallButton(QStringLiteral("SpeedButton3"), QStringLiteral("▲"), QStringLiteral("拡張と収縮"), v2);
-    auto* revert = smallButton(QStringLiteral("SpeedButton11"), QStringLiteral("戻す"),
+    auto* expand = SmallButton(QStringLiteral("SpeedButton3"), QStringLiteral("▲"), QStringLiteral("拡張と収縮"), v2);
+    auto* revert = SmallButton(QStringLiteral("SpeedButton11"), QStringLiteral("戻す"),
                                QStringLiteral("元に戻す|選択しているリストの変更した内容を元に戻す"), v2);
     auto* inputSw = inputSwBox_ = checkBox(QStringLiteral("InputSwBox"), QStringLiteral("Input"),
                              QStringLiteral("入力ボックス|ダブルクリックしたリスト項目の入力ボックスを表示する"), v2);
@@ -256,10 +244,10 @@ QWidget* EditPanels::buildMainTagBox(QWidget* bottom)
     auto* mid = new QWidget(box);
     auto* mv = new QVBoxLayout(mid);
     mv->setContentsMargins(0, 24, 0, 0);
-    auto* copyToV1 = smallButton(QStringLiteral("ID3TagCopySpBtn1"), QStringLiteral("→v1"),
+    auto* copyToV1 = SmallButton(QStringLiteral("ID3TagCopySpBtn1"), QStringLiteral("→v1"),
                                  QStringLiteral("タグのコピー|選択した、ID3 Tag v2の内容をID3 Tag v1にコピーします。（複数可能）"), mid);
     copyToV1->setProperty("tag", 1);
-    auto* copyToV2 = smallButton(QStringLiteral("ID3TagCopySpBtn2"), QStringLiteral("←v2"),
+    auto* copyToV2 = SmallButton(QStringLiteral("ID3TagCopySpBtn2"), QStringLiteral("←v2"),
                                  QStringLiteral("タグのコピー|選択した、ID3 Tag v1の内容をID3 Tag v2にコピーします。（複数可能）"), mid);
     copyToV2->setProperty("tag", 2);
     auto* empty = emptyBox_ = checkBox(QStringLiteral("EmptyChkBox"), QStringLiteral("Empty"),
@@ -281,7 +269,7 @@ QWidget* EditPanels::buildMainTagBox(QWidget* bottom)
     idTagV1ChkBox_ = checkBox(QStringLiteral("IDTagV1ChkBox"), QStringLiteral("ID3 Tag v1"),
                               QStringLiteral("タグ情報の切換|Tag v1の情報を表示します。"), v1);
     idTagV1ChkBox_->setProperty("tag", 1);
-    tagDeleteV1_ = smallButton(QStringLiteral("ID3TagV1DelSpBtn"), QStringLiteral("削除"), TagDeleteButtonHint(1), v1);
+    tagDeleteV1_ = SmallButton(QStringLiteral("ID3TagV1DelSpBtn"), QStringLiteral("削除"), TagDeleteButtonHint(1), v1);
     tagDeleteV1_->setProperty("tag", 1);
     auto* head1 = new QHBoxLayout;
     head1->addWidget(idTagV1ChkBox_);
@@ -334,10 +322,10 @@ QWidget* EditPanels::buildMainTagBox(QWidget* bottom)
     paint->setFixedSize(kPictureColumnWidth - 4, kPictureColumnWidth - 4);
     paint->setFrameShape(QFrame::Box);
     paint->setAlignment(Qt::AlignCenter);
-    auto* picRef = smallButton(QStringLiteral("SpeedButton5"), QStringLiteral("参照"),
+    auto* picRef = SmallButton(QStringLiteral("SpeedButton5"), QStringLiteral("参照"),
                                QStringLiteral("画像参照|画像を選択します。"), pic);
-    auto* picDel = smallButton(QStringLiteral("SpeedButton6"), QStringLiteral("削除"), QStringLiteral("画像削除"), pic);
-    auto* swf = smallButton(QStringLiteral("SwfOnViewSpBtn"), QStringLiteral("表示"), QStringLiteral("ウィンドウ表示"), pic);
+    auto* picDel = SmallButton(QStringLiteral("SpeedButton6"), QStringLiteral("削除"), QStringLiteral("画像削除"), pic);
+    auto* swf = SmallButton(QStringLiteral("SwfOnViewSpBtn"), QStringLiteral("表示"), QStringLiteral("ウィンドウ表示"), pic);
     swf->setVisible(false);
     auto* picDesc = pictureDescLabel_ = new QLabel(pic);
     picDesc->setObjectName(QStringLiteral("PictureDescriptionLabel"));

@@ -30,6 +30,8 @@ struct TagViewLayout;
 class EditPanels : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kMainTagBoxHeight = 178;
+    static constexpr int kCommentBoxHeight = 56;
     // Builds the main tag box and the comment box inside bottom.
     EditPanels(TDU3ZiruVozivDlg& window, QWidget* bottom);
     // Builds the "その他" panel (after the control row, for the focus order) and

@@ -73,9 +73,6 @@ private:
 constexpr int kClientWidth = 988;
 constexpr int kClientHeight = 490;
 constexpr int kMinimumHeight = 449;
-constexpr int kMainTagBoxHeight = 178;
-constexpr int kCommentBoxHeight = 56;
-constexpr int kControlRowHeight = 66;
 
 } // namespace
 
@@ -233,8 +230,8 @@ void TDU3ZiruVozivDlg::applyLayoutSettings()
     toolBar()->setVisible(settings_.toolBar);
     mainTagBox()->setVisible(settings_.mainTagBox);
     commentTagBox()->setVisible(settings_.commentTagBox);
-    bottom_->setFixedHeight((settings_.mainTagBox ? kMainTagBoxHeight : 0) +
-                            (settings_.commentTagBox ? kCommentBoxHeight : 0) + kControlRowHeight);
+    bottom_->setFixedHeight((settings_.mainTagBox ? EditPanels::kMainTagBoxHeight : 0) +
+                            (settings_.commentTagBox ? EditPanels::kCommentBoxHeight : 0) + ControlRow::kHeight);
     controls_->showForMainTagBox(settings_.mainTagBox);
     panels_->versionBox()->setCurrentIndex(std::clamp(settings_.verId, 0, 3));
     panels_->textCodeBox()->setCurrentIndex(std::clamp(settings_.lngId, 0, 2));
