@@ -371,14 +371,14 @@ TEST_F(Editing, CancelInTheMiddleOfAWriteRunLeavesTheRestPending)
     paste(EditBox::V2Album, QStringLiteral("盤"));
     leaveBoxes();
     int seen = 0;
-    win().onRowWritten = [&](int) {
+    h_->dialogs().written = [&](int) {
         if (++seen == 1) {
             EXPECT_TRUE(win().cancelSwitch()->isVisible());
             QTest::mouseClick(win().cancelSwitch(), Qt::LeftButton);
         }
     };
     win().WriteButtonClick(2);
-    win().onRowWritten = nullptr;
+    h_->dialogs().written = nullptr;
     EXPECT_EQ(readBack(paths_[0]).sub[ColAlbum], QStringLiteral("盤"));
     EXPECT_NE(readBack(paths_[2]).sub[ColAlbum], QStringLiteral("盤"));
     EXPECT_FALSE(v2Changed(0));
@@ -508,7 +508,7 @@ TEST_F(Editing, TheInputBoxCommitsOverTheSelectionAndCancelChangesNothing)
     win().editorState().currentColumn = ColAlbum;
     std::optional<QString> reply;
     QString shown;
-    win().answerInputBox = [&](int field, const QString& text) {
+    h_->dialogs().input = [&](int field, const QString& text) {
         EXPECT_EQ(field, int(ColAlbum));
         shown = text;
         return reply;
@@ -526,7 +526,7 @@ TEST_F(Editing, TheInputBoxCommitsOverTheSelectionAndCancelChangesNothing)
         EXPECT_TRUE(v2Changed(i)) << i;
     }
     EXPECT_TRUE(win().writeButton(2)->isEnabled());
-    win().answerInputBox = nullptr;
+    h_->dialogs().input = nullptr;
 }
 
 TEST_F(Editing, TheInPlaceEditorCommitsOnEnterAndOnFocusLossAndCancelsOnEscape)
@@ -602,7 +602,7 @@ TEST_F(Editing, TheInPlaceEditorUsesAComboForArtistsAndTheInputBoxWithoutDirectE
     win().selectRows({0});
     win().setCurrentColumn(ColArtist);
     int inputBoxes = 0;
-    win().answerInputBox = [&](int, const QString&) -> std::optional<QString> {
+    h_->dialogs().input = [&](int, const QString&) -> std::optional<QString> {
         ++inputBoxes;
         return std::nullopt;
     };
@@ -623,7 +623,7 @@ TEST_F(Editing, TheInPlaceEditorUsesAComboForArtistsAndTheInputBoxWithoutDirectE
         win().EditCellClick(0);
         EXPECT_FALSE(win().cellEditor()->isOpen()) << field;
     }
-    win().answerInputBox = nullptr;
+    h_->dialogs().input = nullptr;
 }
 
 TEST_F(Editing, ThePressedColumnAndTheArrowKeysSetTheCurrentColumn)
@@ -660,13 +660,13 @@ TEST_F(Editing, ThePressedColumnAndTheArrowKeysSetTheCurrentColumn)
     EXPECT_FALSE(store().row(1).selected);
     // Enter opens the input box on the current column.
     int asked = -2;
-    win().answerInputBox = [&](int field, const QString&) -> std::optional<QString> {
+    h_->dialogs().input = [&](int field, const QString&) -> std::optional<QString> {
         asked = field;
         return std::nullopt;
     };
     QTest::keyClick(list, Qt::Key_Return);
     EXPECT_EQ(asked, int(ColTitle));
-    win().answerInputBox = nullptr;
+    h_->dialogs().input = nullptr;
 }
 
 TEST_F(Editing, TheEditEntryOfThePopupFollowsTheColumnAndTheSelection)

@@ -47,6 +47,34 @@ Answer RecordingPrompt::Ask(Question& q)
     return q.buttons.isEmpty() ? Answer::Cancel : q.buttons.back();
 }
 
+QString ScriptedDialogs::chooseFolder(QWidget* owner, const QString& title, const QString& start)
+{
+    return folder ? folder(start) : QtWindowDialogs::chooseFolder(owner, title, start);
+}
+
+QStringList ScriptedDialogs::openFiles(QWidget* owner, const QString& title, const QString& filter,
+                                       const QString& start, bool many)
+{
+    return files ? files(title, filter, start, many) : QtWindowDialogs::openFiles(owner, title, filter, start, many);
+}
+
+std::optional<QString> ScriptedDialogs::inputBox(QWidget* owner, int field, const QString& text,
+                                                 const QString& caption, const QStringList& choices)
+{
+    return input ? input(field, text) : QtWindowDialogs::inputBox(owner, field, text, caption, choices);
+}
+
+std::optional<QString> ScriptedDialogs::editGenreText(QWidget* owner, const QString& text)
+{
+    return genres ? genres(text) : QtWindowDialogs::editGenreText(owner, text);
+}
+
+void ScriptedDialogs::rowWritten(int row)
+{
+    if (written)
+        written(row);
+}
+
 bool waitUntil(const std::function<bool()>& cond, int timeoutMs)
 {
     // The event loop waits for events instead of sleeping between rounds, so the
@@ -92,6 +120,7 @@ void WindowHarness::make(QStringList arguments)
     o.instanceName = instanceName_;
     window_ = std::make_unique<TDU3ZiruVozivDlg>(o);
     window_->setPrompt(&prompt_);
+    window_->setDialogs(&dialogs_);
 }
 
 bool WindowHarness::close()

@@ -3,6 +3,7 @@
 // answers from a script and records what was asked, and a window on temp folders.
 #include "model/UserPrompt.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/WindowDialogs.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -24,6 +25,30 @@ public:
     QList<Question> questions;
 };
 
+// The window's dialogs as a test script: a hook that is set answers in the dialog's
+// place; one that is empty lets the real dialog open.
+class ScriptedDialogs : public QtWindowDialogs {
+public:
+    QString chooseFolder(QWidget* owner, const QString& title, const QString& start) override;
+    QStringList openFiles(QWidget* owner, const QString& title, const QString& filter, const QString& start,
+                          bool many) override;
+    std::optional<QString> inputBox(QWidget* owner, int field, const QString& text, const QString& caption,
+                                    const QStringList& choices) override;
+    std::optional<QString> editGenreText(QWidget* owner, const QString& text) override;
+    void rowWritten(int row) override;
+
+    // Gets the start folder; returns the folder chosen, empty for Cancel.
+    std::function<QString(const QString& start)> folder;
+    // Gets the title, filter, start folder and whether many may be chosen.
+    std::function<QStringList(const QString& title, const QString& filter, const QString& start, bool many)> files;
+    // Gets the field and the dialog's text; returns the text committed, nothing for Cancel.
+    std::function<std::optional<QString>(int field, const QString& text)> input;
+    // Gets the genre list's text; returns the edited text, nothing for Cancel.
+    std::function<std::optional<QString>(const QString& text)> genres;
+    // Told after each row of a write run.
+    std::function<void(int row)> written;
+};
+
 // Waits (running the event loop) until cond holds or timeoutMs passed.
 bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 20000);
 
@@ -35,6 +60,7 @@ public:
 
     TDU3ZiruVozivDlg& window() { return *window_; }
     RecordingPrompt& prompt() { return prompt_; }
+    ScriptedDialogs& dialogs() { return dialogs_; }
     QString root() const { return dir_.path(); }
     QString settingsPath() const { return dir_.filePath(QStringLiteral("config/Morva/Quillory.ini")); }
     Folders folders() const;
@@ -53,6 +79,7 @@ private:
     QTemporaryDir dir_;
     QString instanceName_;
     RecordingPrompt prompt_;
+    ScriptedDialogs dialogs_;
     std::unique_ptr<TDU3ZiruVozivDlg> window_;
 };
 

@@ -534,7 +534,7 @@ TEST(MainWindow, GenreListsFillTheBoxesAndTheEditorWritesGenreTxt)
     ASSERT_TRUE(waitUntil([&] { return w.v1GenreBox()->count() > 0; }));
     EXPECT_EQ(w.v1GenreBox()->count(), ja.v1ListNames(false).size());
     EXPECT_EQ(w.v2GenreBox()->count(), ja.defaultV2List(false).size());
-    w.editGenreText = [](const QString& text) -> std::optional<QString> {
+    h.dialogs().genres = [](const QString& text) -> std::optional<QString> {
         EXPECT_TRUE(text.contains(QStringLiteral("童謡（日本）")));
         return QStringLiteral("アニソン\nボカロ\n");
     };
@@ -544,7 +544,7 @@ TEST(MainWindow, GenreListsFillTheBoxesAndTheEditorWritesGenreTxt)
     ASSERT_EQ(w.v2GenreBox()->count(), 2);
     EXPECT_EQ(w.v2GenreBox()->itemText(1), QStringLiteral("ボカロ"));
     // A cancelled edit changes nothing.
-    w.editGenreText = [](const QString&) -> std::optional<QString> { return std::nullopt; };
+    h.dialogs().genres = [](const QString&) -> std::optional<QString> { return std::nullopt; };
     w.SwitchButton2Click();
     EXPECT_EQ(w.v2GenreBox()->count(), 2);
     // The next start reads the list back.
@@ -582,7 +582,7 @@ TEST(MainWindow, StatusBarShowsTheCountThePathAndTheEmptyListHint)
     w.UpdateUiState();
     EXPECT_EQ(w.listView()->viewport()->toolTip(), kEmptyListHint);
     int asked = 0;
-    w.chooseFolder = [&](const QString&) {
+    h.dialogs().folder = [&](const QString&) {
         ++asked;
         return lib.filePath(QStringLiteral("m"));
     };

@@ -1,20 +1,32 @@
-// The main window: construction, layout, settings, first show and shut-down.
+// The main window's frame: it makes the parts, lays them out, reads and writes the
+// settings, shows the list at the first tick, answers the close query and shuts the
+// workers down. The commands live in the parts, which register them with the router.
 #include "app/ui/MainWindow.h"
 
 #include "app/CloseQuery.h"
+#include "app/DataFiles.h"
 #include "app/EditorState.h"
-#include "app/GenreLists.h"
 #include "app/HandOver.h"
+#include "app/ListPaint.h"
 #include "app/ShellLink.h"
+#include "app/ui/CellEditor.h"
+#include "app/ui/CommandRouter.h"
+#include "app/ui/ControlRow.h"
 #include "app/ui/EditPanels.h"
+#include "app/ui/FetchCoordinator.h"
+#include "app/ui/FileAdder.h"
 #include "app/ui/GuiPrompt.h"
 #include "app/ui/ListModel.h"
+#include "app/ui/ListPane.h"
 #include "app/ui/ListView.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/StatusBar.h"
+#include "app/ui/TagEditing.h"
+#include "app/ui/WindowDialogs.h"
 #include "gather/AddSources.h"
 #include "media/wma/WmaErrorGate.h"
 #include "platform/SettingsStore.h"
+#include "tags/Loader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,26 +35,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSlider>
 #include <QStatusTipEvent>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -73,98 +73,6 @@ private:
 constexpr int kClientWidth = 988;
 constexpr int kClientHeight = 490;
 constexpr int kMinimumHeight = 449;
-constexpr int kMainTagBoxHeight = 178;
-constexpr int kCommentBoxHeight = 56;
-constexpr int kControlRowHeight = 66;
-constexpr int kPictureColumnWidth = 84;
-constexpr int kToolBarHeight = 26;
-const char* const kAvailableProperty = "quilloryAvailable";
-
-// A small picture for a tool button: the style's icon where one fits, else the
-// first character of the caption.
-QIcon glyphIcon(const QString& glyph, const QColor& colour)
-{
-    QPixmap pm(20, 20);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QFont f = p.font();
-    f.setPixelSize(14);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(colour);
-    p.drawText(pm.rect(), Qt::AlignCenter, glyph);
-    return QIcon(pm);
-}
-
-QIcon toolIcon(Cmd id, QStyle* style, const QString& caption)
-{
-    switch (id) {
-    case Cmd::AddFolder: return style->standardIcon(QStyle::SP_DirOpenIcon);
-    case Cmd::AddFiles: return style->standardIcon(QStyle::SP_FileIcon);
-    case Cmd::AddPlaylist: return style->standardIcon(QStyle::SP_FileDialogListView);
-    case Cmd::CopyToFolder: return style->standardIcon(QStyle::SP_DriveHDIcon);
-    case Cmd::Print: return glyphIcon(QStringLiteral("印"), QColor(0x30, 0x30, 0x30));
-    case Cmd::DeleteRows: return style->standardIcon(QStyle::SP_TrashIcon);
-    case Cmd::MoveUp: return style->standardIcon(QStyle::SP_ArrowUp);
-    case Cmd::MoveDown: return style->standardIcon(QStyle::SP_ArrowDown);
-    case Cmd::UndoButton: return style->standardIcon(QStyle::SP_ArrowBack);
-    case Cmd::FitToWindow: return glyphIcon(QStringLiteral("↔"), QColor(0x20, 0x40, 0x80));
-    case Cmd::RandomPlay: return style->standardIcon(QStyle::SP_BrowserReload);
-    default: break;
-    }
-    QString c = StripAccelerator(caption);
-    return glyphIcon(c.isEmpty() ? QStringLiteral("?") : c.left(1), QColor(0x20, 0x30, 0x60));
-}
-
-QLabel* fieldLabel(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
-QPushButton* smallButton(const QString& objectName, const QString& caption, const QString& hint, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(objectName);
-    b->setToolTip(ShortHint(hint));
-    b->setStatusTip(LongHint(hint));
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
-}
-
-QCheckBox* checkBox(const QString& objectName, const QString& caption, const QString& hint, QWidget* parent)
-{
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(objectName);
-    c->setToolTip(ShortHint(hint));
-    c->setStatusTip(LongHint(hint));
-    return c;
-}
-
-QLineEdit* lineEdit(const QString& objectName, QWidget* parent, int maxLength = 0)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(objectName);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QComboBox* comboBox(const QString& objectName, bool editable, QWidget* parent)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(objectName);
-    // Long genre and artist names must not widen the window.
-    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    c->setMinimumContentsLength(6);
-    c->setEditable(editable);
-    if (editable)
-        c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
-}
 
 } // namespace
 
@@ -191,690 +99,106 @@ TDU3ZiruVozivDlg::TDU3ZiruVozivDlg(StartOptions options, QWidget* parent)
     guiPrompt_ = std::make_unique<GuiPrompt>(this);
     prompt_ = guiPrompt_.get();
     promptProxy_ = std::make_unique<PromptProxy>([this]() -> UserPrompt& { return *prompt_; });
+    qtDialogs_ = std::make_unique<QtWindowDialogs>();
+    dialogs_ = qtDialogs_.get();
     wmaGate_ = std::make_unique<WmaErrorGate>(*promptProxy_, kApplicationTitle);
     loader_ = std::make_unique<TagLoader>(tagOptions_, &genres_);
     loader_->setWmaGate(wmaGate_.get());
 
-    // The window.
-    model_ = new ListModel(store_, this);
-    buildActions();
-    buildToolBar();
+    // The parts, in the order their widgets take the focus.
+    router_ = new CommandRouter(*this);
     auto* central = new QWidget(this);
     central->setObjectName(QStringLiteral("Central"));
     auto* v = new QVBoxLayout(central);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    list_ = new TMyListView(central);
-    list_->setListModel(model_);
-    list_->installEventFilter(this);
-    list_->cellText = [this](int row, int column) -> QString {
-        if (row < 0 || row >= store_.count())
-            return {};
-        if (column == 0)
-            return store_.row(row).caption;
-        return GetRowField(store_.row(row), 0, column - 1);
-    };
-    v->addWidget(list_, 1);
+    listPane_ = new ListPane(*this, central);
+    v->addWidget(listPane_->view(), 1);
     bottom_ = new QWidget(central);
     bottom_->setObjectName(QStringLiteral("BottomPanel"));
     bottom_->setAutoFillBackground(true);
     auto* bv = new QVBoxLayout(bottom_);
     bv->setContentsMargins(0, 0, 0, 0);
     bv->setSpacing(0);
-    mainBox_ = buildMainTagBox();
-    commentBox_ = buildCommentBox();
-    controlRow_ = buildControlRow();
-    bv->addWidget(mainBox_);
-    bv->addWidget(commentBox_);
-    bv->addWidget(controlRow_);
-    extraPanel_ = buildExtraPanel();
-    buildEditing();
+    panels_ = new EditPanels(*this, bottom_);
+    controls_ = new ControlRow(*this, bottom_);
+    bv->addWidget(panels_->mainTagBox());
+    bv->addWidget(panels_->commentTagBox());
+    bv->addWidget(controls_);
+    panels_->addExtraPanel(bottom_);
+    listPane_->addCellEditor();
+    editing_ = new TagEditing(*this);
+    adder_ = new FileAdder(*this);
     v->addWidget(bottom_);
     setCentralWidget(central);
-    buildImages();
+    listPane_->buildImages();
 
-    guiPrompt_->setProgressBar(progress1_);
-    guiPrompt_->setCancelSwitch(cancelSwBtn_);
-
-    connect(list_, &TMyListView::dataHint, this, &TDU3ZiruVozivDlg::onDataHint);
-    connect(list_, &TMyListView::filesDropped, this, &TDU3ZiruVozivDlg::DropFiles);
-    connect(list_, &TMyListView::popupRequested, this, [this](const QPoint& at) {
-        if (busy_ || gathering_)
-            return; // the pop-up is detached while a long operation runs
-        PopupMenu1Popup();
-        popup_->popup(at);
-    });
-    connect(list_, &TMyListView::emptyDoubleClicked, this, &TDU3ZiruVozivDlg::ListAddFolderMenuClick);
-    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection& sel, const QItemSelection& desel) {
-                if (syncingSelection_)
-                    return;
-                for (const QItemSelectionRange& r : desel)
-                    for (int i = r.top(); i <= r.bottom() && i < store_.count(); ++i)
-                        store_.row(i).selected = false;
-                for (const QItemSelectionRange& r : sel)
-                    for (int i = r.top(); i <= r.bottom() && i < store_.count(); ++i)
-                        store_.row(i).selected = true;
-                onSelectionChanged();
-            });
-    connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& cur) {
-                if (cur.isValid() && !syncingSelection_)
-                    setStatusPath(cur.row());
-            });
-    connect(list_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int w) {
-        if (fitting_)
-            return;
-        int clamped = columns_.clampWidth(c, w);
-        if (clamped != w) {
-            fitting_ = true;
-            list_->horizontalHeader()->resizeSection(c, clamped);
-            fitting_ = false;
-        }
-        if (clamped > 0)
-            columns_.rememberWidth(c, clamped);
-        fitColumns();
-    });
+    guiPrompt_->setProgressBar(controls_->progressBar1());
+    guiPrompt_->setCancelSwitch(controls_->cancelSwitch());
 
     timer1_.setSingleShot(false);
     connect(&timer1_, &QTimer::timeout, this, &TDU3ZiruVozivDlg::Timer1Timer);
-    connect(&timer4_, &QTimer::timeout, this, &TDU3ZiruVozivDlg::moveTimerTick);
-    timer4_.setSingleShot(true);
 
     applyLayoutSettings();
     applyColourScheme();
-    applyListAppearance();
-    SetVisibleColumns();
+    listPane_->applyListAppearance();
+    listPane_->SetVisibleColumns();
     applyCommandAvailability();
-    applyCurrentTagViewLayout();
+    editing_->applyCurrentTagViewLayout();
     // The list is shown by the first tick of Timer1.
-    list_->setVisible(false);
+    listView()->setVisible(false);
 
-    work_ = std::make_unique<BackgroundWork>(*this);
+    fetch_ = std::make_unique<FetchCoordinator>(*this);
+    registerCommands();
 
     if (!options_.instanceName.isEmpty()) {
         instance_ = std::make_unique<InstanceServer>();
         instance_->listen(options_.instanceName);
         connect(instance_.get(), &InstanceServer::copyDataReceived, this, &TDU3ZiruVozivDlg::onCopyData);
     }
-    showRowCount();
+    listPane_->showRowCount();
 }
 
 TDU3ZiruVozivDlg::~TDU3ZiruVozivDlg()
 {
     // Workers end before anything they use is freed, and the view lets go of the
     // model before the rows it shows go.
-    if (work_)
-        work_->Shutdown();
-    if (list_)
-        list_->setModel(nullptr);
+    if (fetch_)
+        fetch_->work().Shutdown();
+    if (listPane_)
+        listView()->setModel(nullptr);
 }
 
-UserPrompt& TDU3ZiruVozivDlg::prompt()
+void TDU3ZiruVozivDlg::registerCommands()
 {
-    return *prompt_;
-}
-
-QAction* TDU3ZiruVozivDlg::action(Cmd id) const
-{
-    auto it = actions_.find(id);
-    return it == actions_.end() ? nullptr : it->second;
-}
-
-QToolButton* TDU3ZiruVozivDlg::toolButton(Cmd id) const
-{
-    auto it = toolButtons_.find(id);
-    return it == toolButtons_.end() ? nullptr : it->second;
-}
-
-QAbstractButton* TDU3ZiruVozivDlg::cancelSwitch() const
-{
-    return cancelSwBtn_;
-}
-
-// ---- construction ----------------------------------------------------------------
-
-void TDU3ZiruVozivDlg::buildActions()
-{
-    for (const CommandInfo& c : AllCommands()) {
-        auto* a = new QAction(c.caption, this);
-        a->setObjectName(QStringLiteral("Cmd%1").arg(int(c.id)));
-        a->setStatusTip(LongHint(c.hint));
-        a->setToolTip(ShortHint(c.hint));
-        a->setData(c.tag);
-        a->setCheckable(c.checkable);
-        a->setChecked(c.checkedAtFirst);
-        if (!c.shortcut.isEmpty())
-            a->setShortcut(QKeySequence(c.shortcut));
-        a->setProperty(kAvailableProperty, c.available);
-        a->setEnabled(c.available);
-        actions_[c.id] = a;
-    }
-    for (const MenuNode& top : MainMenuTree()) {
-        if (top.children.empty()) {
-            menuBar()->addAction(action(top.id));
-            continue;
-        }
-        QMenu* m = buildMenu(top, menuBar());
-        menuBar()->addMenu(m);
-    }
-    popup_ = new QMenu(this);
-    popup_->setObjectName(QStringLiteral("PopupMenu1"));
-    for (const MenuNode& n : ListPopupTree()) {
-        if (n.isSeparator())
-            popup_->addSeparator();
-        else if (!n.children.empty())
-            popup_->addMenu(buildMenu(n, popup_));
-        else
-            popup_->addAction(action(n.id));
-    }
-    undoPopup_ = new QMenu(this);
-    undoPopup_->setObjectName(QStringLiteral("PopupMenu3"));
-    for (const MenuNode& n : UndoPopupTree())
-        undoPopup_->addAction(action(n.id));
-
-    connect(action(Cmd::AddFolder), &QAction::triggered, this, &TDU3ZiruVozivDlg::ListAddFolderMenuClick);
-    connect(action(Cmd::AddFiles), &QAction::triggered, this, [this] { ListAddFileMenuClick(0); });
-    connect(action(Cmd::AddPlaylist), &QAction::triggered, this, [this] { ListAddFileMenuClick(1); });
-    connect(action(Cmd::Paste), &QAction::triggered, this, &TDU3ZiruVozivDlg::Paste1Click);
-    connect(action(Cmd::Exit), &QAction::triggered, this, &QWidget::close);
+    router_->add(Cmd::Exit, [this] { close(); });
     for (Cmd id : {Cmd::ShowToolBar, Cmd::ShowMainTagBox, Cmd::ShowCommentTagBox})
-        connect(action(id), &QAction::triggered, this, [this, id] { ToolBarOnMenuClick(id); });
-    connect(action(Cmd::Refresh), &QAction::triggered, this, &TDU3ZiruVozivDlg::RefreshMenuClick);
-    connect(action(Cmd::OpenWith), &QAction::triggered, this, &TDU3ZiruVozivDlg::N49Click);
-    connect(action(Cmd::Explorer), &QAction::triggered, this, &TDU3ZiruVozivDlg::N5Click);
-    connect(action(Cmd::DeleteRows), &QAction::triggered, this, &TDU3ZiruVozivDlg::Delete1Click);
-    connect(action(Cmd::SendToAnalogClock), &QAction::triggered, this, [this] { N9Click(0); });
-    connect(action(Cmd::SendToClockPlus), &QAction::triggered, this, [this] { N9Click(1); });
-    connect(action(Cmd::FitToWindow), &QAction::toggled, this, &TDU3ZiruVozivDlg::ToolButton11Click);
+        router_->add(id, [this, id] { ToolBarOnMenuClick(id); });
+    listPane_->RegisterCommands(*router_);
+    editing_->RegisterCommands(*router_);
+    adder_->RegisterCommands(*router_);
+    fetch_->RegisterCommands(*router_);
     // The list's pop-up unchecks "Scroll" when it opens.
-    connect(popup_, &QMenu::aboutToShow, this, [this] {
-        if (scrollBox_)
-            scrollBox_->setChecked(false);
+    connect(router_->popupMenu(), &QMenu::aboutToShow, this, [this] {
+        panels_->scrollSwitch()->setChecked(false);
     });
-}
 
-QMenu* TDU3ZiruVozivDlg::buildMenu(const MenuNode& node, QWidget* parent)
-{
-    const CommandInfo& c = CommandInfoOf(node.id);
-    auto* m = new QMenu(c.caption, parent);
-    m->setObjectName(QStringLiteral("Menu%1").arg(int(node.id)));
-    m->menuAction()->setStatusTip(LongHint(c.hint));
-    menus_[node.id] = m;
-    // The menu's own entry stands in for the command of the container.
-    actions_[node.id]->deleteLater();
-    actions_[node.id] = m->menuAction();
-    m->menuAction()->setProperty(kAvailableProperty, true);
-    for (const MenuNode& n : node.children) {
-        if (n.isSeparator())
-            m->addSeparator();
-        else if (!n.children.empty())
-            m->addMenu(buildMenu(n, m));
-        else
-            m->addAction(action(n.id));
-    }
-    return m;
-}
-
-void TDU3ZiruVozivDlg::buildToolBar()
-{
-    toolBar_ = new QToolBar(this);
-    toolBar_->setObjectName(QStringLiteral("ToolBar1"));
-    toolBar_->setMovable(false);
-    toolBar_->setFloatable(false);
-    toolBar_->setIconSize(QSize(20, 18));
-    toolBar_->setFixedHeight(kToolBarHeight + 4);
-    addToolBar(Qt::TopToolBarArea, toolBar_);
-    for (const ToolButtonDef& def : ToolBarButtons()) {
-        if (def.isSeparator()) {
-            toolBar_->addSeparator();
-            continue;
-        }
-        const CommandInfo& c = CommandInfoOf(def.id);
-        auto* b = new QToolButton(toolBar_);
-        b->setObjectName(QStringLiteral("ToolButton%1").arg(int(def.id)));
-        b->setFixedSize(30, kToolBarHeight);
-        b->setIcon(toolIcon(def.id, style(), c.caption));
-        b->setToolTip(ShortHint(def.hint));
-        b->setStatusTip(LongHint(def.hint));
-        b->setProperty("tag", def.tag);
-        b->setAutoRaise(true);
-        b->setProperty(kAvailableProperty, c.available);
-        b->setEnabled(c.available);
-        QAction* a = action(def.id);
-        if (def.id == Cmd::OtherToolsMenu) {
-            b->setMenu(menus_[Cmd::OtherToolsMenu]);
-            b->setPopupMode(QToolButton::InstantPopup);
-        } else if (def.id == Cmd::UndoButton) {
-            b->setMenu(undoPopup_);
-            b->setPopupMode(QToolButton::MenuButtonPopup);
-        } else if (def.id == Cmd::MoveUp || def.id == Cmd::MoveDown) {
-            // Held down to repeat.
-            connect(b, &QToolButton::pressed, this, [this, def] { ToolButton15MouseDown(def.tag); });
-            connect(b, &QToolButton::released, this, &TDU3ZiruVozivDlg::ToolButton15MouseUp);
-        } else if (a && a->isCheckable()) {
-            b->setCheckable(true);
-            b->setChecked(a->isChecked());
-            connect(b, &QToolButton::clicked, a, [a, b] {
-                if (a->isChecked() != b->isChecked())
-                    a->trigger();
-            });
-            connect(a, &QAction::toggled, b, &QToolButton::setChecked);
-        } else if (a) {
-            connect(b, &QToolButton::clicked, a, &QAction::trigger);
-        }
-        toolBar_->addWidget(b);
-        toolButtons_[def.id] = b;
-    }
-}
-
-QWidget* TDU3ZiruVozivDlg::buildMainTagBox()
-{
-    auto* box = new QFrame(bottom_);
-    box->setObjectName(QStringLiteral("MainTagBox"));
-    box->setFrameShape(QFrame::StyledPanel);
-    box->setFixedHeight(kMainTagBoxHeight);
-    auto* h = new QHBoxLayout(box);
-    h->setContentsMargins(4, 3, 4, 3);
-    h->setSpacing(6);
-
-    // The v2 panel.
-    auto* v2 = new QWidget(box);
-    v2->setObjectName(QStringLiteral("V2Panel"));
-    auto* g2 = new QGridLayout(v2);
-    g2->setContentsMargins(0, 0, 0, 0);
-    g2->setHorizontalSpacing(4);
-    g2->setVerticalSpacing(3);
-    idTagV2ChkBox_ = checkBox(QStringLiteral("IDTagV2ChkBox"), QStringLiteral("ID3 Tag v2 or WMA"),
-                              QStringLiteral("タグ情報の切換|MP3 Tag v2／WMAの情報を表示します。"), v2);
-    idTagV2ChkBox_->setChecked(true);
-    idTagV2ChkBox_->setProperty("tag", 2);
-    tagDeleteV2_ = smallButton(QStringLiteral("ID3TagV2DelSpBtn"), QStringLiteral("削除"), TagDeleteButtonHint(2), v2);
-    tagDeleteV2_->setProperty("tag", 2);
-    comboBox5_ = comboBox(QStringLiteral("ComboBox5"), false, v2);
-    comboBox5_->addItems({QStringLiteral("riffmp3"), QStringLiteral("ver 2.2"), QStringLiteral("ver 2.3"),
-                          QStringLiteral("ver 2.4")});
-    comboBox5_->setToolTip(QStringLiteral("MP3 Tag Version"));
-    comboBox5_->setStatusTip(QStringLiteral("新規作成するタグのバージョンを指定する"));
-    comboBox5_->setProperty("tag", 255);
-    comboBox6_ = comboBox(QStringLiteral("ComboBox6"), false, v2);
-    comboBox6_->addItems({QStringLiteral("SJIS"), QStringLiteral("UTF16"), QStringLiteral("UTF8")});
-    comboBox6_->setToolTip(QStringLiteral("文字コード"));
-    comboBox6_->setStatusTip(QStringLiteral("新規でタグを追加する時の文字コードを指定する"));
-    comboBox6_->setProperty("tag", 255);
-    auto* head2 = new QHBoxLayout;
-    head2->addWidget(idTagV2ChkBox_);
-    head2->addWidget(tagDeleteV2_);
-    head2->addStretch();
-    head2->addWidget(comboBox5_);
-    head2->addWidget(comboBox6_);
-    g2->addLayout(head2, 0, 0, 1, 6);
-    auto* title2 = lineEdit(QStringLiteral("WideTitleEdit"), v2);
-    v2Artist_ = comboBox(QStringLiteral("WideArtistCombo"), true, v2);
-    v2Artist_->setMaxVisibleItems(20);
-    auto* album2 = lineEdit(QStringLiteral("WideAlbumEdit"), v2);
-    comboBox2_ = comboBox(QStringLiteral("ComboBox2"), true, v2);
-    comboBox2_->setToolTip(QStringLiteral("ジャンル"));
-    comboBox2_->setProperty("tag", 3);
-    auto* genreEdit = smallButton(QStringLiteral("SwitchButton2"), QStringLiteral("…"),
-                                  QStringLiteral("ジャンルの編集|ジャンルのリストを編集します。"), v2);
-    genreEdit->setFixedWidth(26);
-    connect(genreEdit, &QPushButton::clicked, this, &TDU3ZiruVozivDlg::SwitchButton2Click);
-    auto* track2 = lineEdit(QStringLiteral("Edit9"), v2);
-    track2->setProperty("tag", 4);
-    track2->setMaximumWidth(44);
-    auto* year2 = lineEdit(QStringLiteral("Edit10"), v2);
-    year2->setProperty("tag", 5);
-    year2->setMaximumWidth(60);
-    g2->addWidget(fieldLabel(QStringLiteral("タイトル"), v2), 1, 0);
-    g2->addWidget(title2, 1, 1, 1, 5);
-    g2->addWidget(fieldLabel(QStringLiteral("アーティスト"), v2), 2, 0);
-    g2->addWidget(v2Artist_, 2, 1, 1, 5);
-    g2->addWidget(fieldLabel(QStringLiteral("アルバム"), v2), 3, 0);
-    g2->addWidget(album2, 3, 1, 1, 5);
-    g2->addWidget(fieldLabel(QStringLiteral("ジャンル"), v2), 4, 0);
-    auto* genreRow = new QHBoxLayout;
-    genreRow->addWidget(comboBox2_, 1);
-    genreRow->addWidget(genreEdit);
-    g2->addLayout(genreRow, 4, 1);
-    g2->addWidget(fieldLabel(QStringLiteral("Track"), v2), 4, 2);
-    g2->addWidget(track2, 4, 3);
-    g2->addWidget(fieldLabel(QStringLiteral("年"), v2), 4, 4);
-    g2->addWidget(year2, 4, 5);
-    auto* other = otherButton_ = smallButton(QStringLiteral("SpeedButton12"), QStringLiteral("その他"),
-                              QStringLiteral("他のタグ|v1では使用しません！"), v2);
-    auto* expand = smallButton(QStringLiteral("SpeedButton3"), QStringLiteral("▲"), QStringLiteral("拡張と収縮"), v2);
-    auto* revert = smallButton(QStringLiteral("SpeedButton11"), QStringLiteral("戻す"),
-                               QStringLiteral("元に戻す|選択しているリストの変更した内容を元に戻す"), v2);
-    auto* inputSw = inputSwBox_ = checkBox(QStringLiteral("InputSwBox"), QStringLiteral("Input"),
-                             QStringLiteral("入力ボックス|ダブルクリックしたリスト項目の入力ボックスを表示する"), v2);
-    inputSw->setChecked(true);
-    auto* stamp = stampBox_ = checkBox(QStringLiteral("TimeStampChkBox"), QStringLiteral("Stamp"),
-                           QStringLiteral("タイムスタンプ|編集したファイルに、現在の日付を設定する"), v2);
-    scrollBox_ = checkBox(QStringLiteral("NewCheckBox3"), QStringLiteral("Scroll"),
-                          QStringLiteral("スクロール|再生中のリストが隠れたとき見えるようにスクロールする"), v2);
-    auto* foot2 = new QHBoxLayout;
-    foot2->addWidget(other);
-    foot2->addWidget(expand);
-    foot2->addWidget(revert);
-    foot2->addSpacing(8);
-    foot2->addWidget(inputSw);
-    foot2->addWidget(stamp);
-    foot2->addWidget(scrollBox_);
-    foot2->addStretch();
-    g2->addLayout(foot2, 5, 0, 1, 6);
-    g2->setColumnStretch(1, 1);
-    h->addWidget(v2, 5);
-
-    // Copy between the two tags.
-    auto* mid = new QWidget(box);
-    auto* mv = new QVBoxLayout(mid);
-    mv->setContentsMargins(0, 24, 0, 0);
-    auto* copyToV1 = smallButton(QStringLiteral("ID3TagCopySpBtn1"), QStringLiteral("→v1"),
-                                 QStringLiteral("タグのコピー|選択した、ID3 Tag v2の内容をID3 Tag v1にコピーします。（複数可能）"), mid);
-    copyToV1->setProperty("tag", 1);
-    auto* copyToV2 = smallButton(QStringLiteral("ID3TagCopySpBtn2"), QStringLiteral("←v2"),
-                                 QStringLiteral("タグのコピー|選択した、ID3 Tag v1の内容をID3 Tag v2にコピーします。（複数可能）"), mid);
-    copyToV2->setProperty("tag", 2);
-    auto* empty = emptyBox_ = checkBox(QStringLiteral("EmptyChkBox"), QStringLiteral("Empty"),
-                           QStringLiteral("空の項目だけにコピー|空の項目だけにTag情報をコピーする"), mid);
-    empty->setChecked(true);
-    mv->addWidget(copyToV1);
-    mv->addWidget(copyToV2);
-    mv->addWidget(empty);
-    mv->addStretch();
-    h->addWidget(mid);
-
-    // The v1 panel.
-    auto* v1 = new QWidget(box);
-    v1->setObjectName(QStringLiteral("V1Panel"));
-    auto* g1 = new QGridLayout(v1);
-    g1->setContentsMargins(0, 0, 0, 0);
-    g1->setHorizontalSpacing(4);
-    g1->setVerticalSpacing(3);
-    idTagV1ChkBox_ = checkBox(QStringLiteral("IDTagV1ChkBox"), QStringLiteral("ID3 Tag v1"),
-                              QStringLiteral("タグ情報の切換|Tag v1の情報を表示します。"), v1);
-    idTagV1ChkBox_->setProperty("tag", 1);
-    tagDeleteV1_ = smallButton(QStringLiteral("ID3TagV1DelSpBtn"), QStringLiteral("削除"), TagDeleteButtonHint(1), v1);
-    tagDeleteV1_->setProperty("tag", 1);
-    auto* head1 = new QHBoxLayout;
-    head1->addWidget(idTagV1ChkBox_);
-    head1->addWidget(tagDeleteV1_);
-    head1->addStretch();
-    g1->addLayout(head1, 0, 0, 1, 6);
-    auto* edit1 = lineEdit(QStringLiteral("Edit1"), v1, 30);
-    comboBox3_ = comboBox(QStringLiteral("ComboBox3"), true, v1);
-    comboBox3_->lineEdit()->setMaxLength(30);
-    auto* edit3 = lineEdit(QStringLiteral("Edit3"), v1, 30);
-    comboBox1_ = comboBox(QStringLiteral("ComboBox1"), false, v1);
-    comboBox1_->setProperty("tag", 3);
-    auto* edit4 = lineEdit(QStringLiteral("Edit4"), v1, 3);
-    edit4->setMaximumWidth(40);
-    auto* edit5 = lineEdit(QStringLiteral("Edit5"), v1, 4);
-    edit5->setMaximumWidth(52);
-    g1->addWidget(fieldLabel(QStringLiteral("タイトル"), v1), 1, 0);
-    g1->addWidget(edit1, 1, 1, 1, 5);
-    g1->addWidget(fieldLabel(QStringLiteral("アーティスト"), v1), 2, 0);
-    g1->addWidget(comboBox3_, 2, 1, 1, 5);
-    g1->addWidget(fieldLabel(QStringLiteral("アルバム"), v1), 3, 0);
-    g1->addWidget(edit3, 3, 1, 1, 5);
-    g1->addWidget(fieldLabel(QStringLiteral("ジャンル"), v1), 4, 0);
-    g1->addWidget(comboBox1_, 4, 1);
-    g1->addWidget(fieldLabel(QStringLiteral("Track"), v1), 4, 2);
-    g1->addWidget(edit4, 4, 3);
-    g1->addWidget(fieldLabel(QStringLiteral("年"), v1), 4, 4);
-    g1->addWidget(edit5, 4, 5);
-    auto* info = new QHBoxLayout;
-    auto* sizeLabel = tagSizeLabel_ = new QLabel(v1);
-    sizeLabel->setObjectName(QStringLiteral("TagSizeLabel"));
-    auto* codeLabel = codeLabel_ = new QLabel(v1);
-    codeLabel->setObjectName(QStringLiteral("TextCodeLabel"));
-    info->addWidget(sizeLabel);
-    info->addWidget(codeLabel);
-    info->addStretch();
-    g1->addLayout(info, 5, 0, 1, 6);
-    g1->setColumnStretch(1, 1);
-    h->addWidget(v1, 4);
-
-    // The picture column.
-    auto* pic = new QWidget(box);
-    pic->setObjectName(QStringLiteral("PictureColumn"));
-    pic->setFixedWidth(kPictureColumnWidth);
-    auto* pv = new QVBoxLayout(pic);
-    pv->setContentsMargins(0, 0, 0, 0);
-    pv->setSpacing(2);
-    auto* paint = new QLabel(pic);
-    paint->setObjectName(QStringLiteral("PaintBox1"));
-    paint->setFixedSize(kPictureColumnWidth - 4, kPictureColumnWidth - 4);
-    paint->setFrameShape(QFrame::Box);
-    paint->setAlignment(Qt::AlignCenter);
-    auto* picRef = smallButton(QStringLiteral("SpeedButton5"), QStringLiteral("参照"),
-                               QStringLiteral("画像参照|画像を選択します。"), pic);
-    auto* picDel = smallButton(QStringLiteral("SpeedButton6"), QStringLiteral("削除"), QStringLiteral("画像削除"), pic);
-    auto* swf = smallButton(QStringLiteral("SwfOnViewSpBtn"), QStringLiteral("表示"), QStringLiteral("ウィンドウ表示"), pic);
-    swf->setVisible(false);
-    auto* picDesc = pictureDescLabel_ = new QLabel(pic);
-    picDesc->setObjectName(QStringLiteral("PictureDescriptionLabel"));
-    pv->addWidget(paint);
-    auto* pr = new QHBoxLayout;
-    pr->setSpacing(2);
-    pr->addWidget(picRef);
-    pr->addWidget(picDel);
-    pv->addLayout(pr);
-    pv->addWidget(picDesc);
-    pv->addStretch();
-    h->addWidget(pic);
-
-    // The picture buttons wait for the picture dialog, the delete buttons for tag
-    // deletion, "戻す" and "▲" for their commands.
-    for (QWidget* w : {static_cast<QWidget*>(expand), static_cast<QWidget*>(revert), static_cast<QWidget*>(picRef),
-                       static_cast<QWidget*>(picDel), static_cast<QWidget*>(swf),
-                       static_cast<QWidget*>(tagDeleteV1_), static_cast<QWidget*>(tagDeleteV2_)})
-        setAvailable(w, false);
-    connect(other, &QPushButton::clicked, this, &TDU3ZiruVozivDlg::SpeedButton12Click);
-    connect(copyToV1, &QPushButton::clicked, this, [this] { ID3TagCopySpBtnClick(1); });
-    connect(copyToV2, &QPushButton::clicked, this, [this] { ID3TagCopySpBtnClick(2); });
-    connect(comboBox5_, &QComboBox::currentIndexChanged, this, &TDU3ZiruVozivDlg::ComboBox5Change);
-    connect(comboBox6_, &QComboBox::currentIndexChanged, this, &TDU3ZiruVozivDlg::ComboBox5Change);
-    // The view boxes act on the press, as the core's switch expects; the box must not
-    // toggle itself as well.
-    idTagV1ChkBox_->installEventFilter(this);
-    idTagV2ChkBox_->installEventFilter(this);
-    for (QCheckBox* c : {idTagV1ChkBox_, idTagV2ChkBox_})
-        connect(c, &QCheckBox::clicked, this, [this, c] { IDTagChkBoxMouseDown(c->property("tag").toInt()); });
-    busyDisabled_ << idTagV1ChkBox_ << idTagV2ChkBox_ << copyToV1 << copyToV2 << v1 << v2 << comboBox5_ << comboBox6_
-                  << revert;
-    return box;
-}
-
-QWidget* TDU3ZiruVozivDlg::buildCommentBox()
-{
-    auto* box = new QFrame(bottom_);
-    box->setObjectName(QStringLiteral("CommentTagBox"));
-    box->setFrameShape(QFrame::StyledPanel);
-    box->setFixedHeight(kCommentBoxHeight);
-    auto* h = new QHBoxLayout(box);
-    h->setContentsMargins(4, 2, 4, 2);
-    h->addWidget(fieldLabel(QStringLiteral("Comment v2"), box));
-    auto* wide = new QPlainTextEdit(box);
-    wide->setObjectName(QStringLiteral("WideCommentMemo"));
-    h->addWidget(wide, 5);
-    h->addWidget(fieldLabel(QStringLiteral("v1"), box));
-    auto* memo1 = new QPlainTextEdit(box);
-    memo1->setObjectName(QStringLiteral("Memo1"));
-    h->addWidget(memo1, 4);
-    return box;
-}
-
-QWidget* TDU3ZiruVozivDlg::buildControlRow()
-{
-    auto* row = new QFrame(bottom_);
-    row->setObjectName(QStringLiteral("ControlRow"));
-    row->setFixedHeight(kControlRowHeight);
-    auto* v = new QVBoxLayout(row);
-    v->setContentsMargins(4, 3, 4, 2);
-    v->setSpacing(3);
-    auto* h = new QHBoxLayout;
-    h->setSpacing(4);
-    auto* w1 = smallButton(QStringLiteral("SpeedButton1"), QStringLiteral("ID3 Tag v1"),
-                           QStringLiteral("ID3 Tag v1|Tag v1の変更内容をファイルに書き出します。"), row);
-    w1->setProperty("tag", 1);
-    auto* w2 = smallButton(QStringLiteral("SpeedButton2"), QStringLiteral("ID3 Tag v2"),
-                           QStringLiteral("ID3 Tag v2|Tag v2の変更内容をファイルに書き出します。"), row);
-    w2->setProperty("tag", 2);
-    auto* w0 = smallButton(QStringLiteral("SpeedButton0"), QStringLiteral("ID3 Tag v1v2"),
-                           QStringLiteral("ID3 Tag v1v2|Tag v1v2　両方の変更内容をファイルに書き出します。"), row);
-    w0->setProperty("tag", 0);
-    writeButtons_ = {w1, w2, w0};
-    speedButton8_ = smallButton(QStringLiteral("SpeedButton8"), QStringLiteral("Tag v1"),
-                                QStringLiteral("タグ表示の切り替え"), row);
-    speedButton7_ = smallButton(QStringLiteral("SpeedButton7"), QStringLiteral("戻す"),
-                                QStringLiteral("元に戻す|選択しているリストの変更した内容を元に戻す"), row);
-    cancelSwBtn_ = smallButton(QStringLiteral("CancelSwBtn"), QStringLiteral("中止"),
-                               QStringLiteral("処理の中断|現在実行中の処理を中断します。"), row);
-    cancelSwBtn_->setCheckable(true);
-    cancelSwBtn_->setVisible(false);
-    progress1_ = new QProgressBar(row);
-    progress1_->setObjectName(QStringLiteral("ColorProgressBar1"));
-    progress1_->setTextVisible(false);
-    progress1_->setRange(0, 100);
-    progress1_->setValue(0);
-    progress1_->setFixedHeight(14);
-    progress2_ = new QProgressBar(row);
-    progress2_->setObjectName(QStringLiteral("ColorProgressBar2"));
-    progress2_->setTextVisible(false);
-    progress2_->setFixedHeight(14);
-    progress2_->setToolTip(QStringLiteral("タグ取得の進捗"));
-    progress2_->setStatusTip(QStringLiteral("タグ取得の進捗"));
-    progress2_->setVisible(false);
-    auto* play = smallButton(QStringLiteral("BitmapButton1"), QStringLiteral("▶"), QStringLiteral("Play|再生"), row);
-    auto* stop = smallButton(QStringLiteral("BitmapButton2"), QStringLiteral("■"), QStringLiteral("Stop|再生を停止"), row);
-    stop->setProperty("tag", 1);
-    play->setFixedWidth(34);
-    stop->setFixedWidth(34);
-    progress1_->setMinimumWidth(60);
-    progress2_->setMinimumWidth(60);
-    auto* track = new QSlider(Qt::Horizontal, row);
-    track->setObjectName(QStringLiteral("MyTrackBar1"));
-    track->setRange(0, 100);
-    track->setToolTip(QStringLiteral("再生位置を移動させます。"));
-    track->setStatusTip(QStringLiteral("再生位置を移動させます。"));
-    track->setFixedWidth(120);
-    auto* end = smallButton(QStringLiteral("SpeedButton4"), QStringLiteral("終了"), QStringLiteral("終了"), row);
-    end->setProperty("tag", 2);
-    connect(end, &QPushButton::clicked, this, &QWidget::close);
-    h->addWidget(w1);
-    h->addWidget(w2);
-    h->addWidget(w0);
-    h->addWidget(speedButton8_);
-    h->addWidget(speedButton7_);
-    h->addWidget(cancelSwBtn_);
-    auto* bars = new QVBoxLayout;
-    bars->setSpacing(1);
-    bars->addWidget(progress1_);
-    bars->addWidget(progress2_);
-    h->addLayout(bars, 1);
-    h->addWidget(play);
-    h->addWidget(stop);
-    h->addWidget(track);
-    h->addWidget(end);
-    v->addLayout(h);
-    status_ = new TStatusBar(row);
-    v->addWidget(status_);
-    for (QWidget* w : {static_cast<QWidget*>(speedButton7_), static_cast<QWidget*>(play), static_cast<QWidget*>(stop),
-                       static_cast<QWidget*>(track)})
-        setAvailable(w, false);
-    for (QPushButton* b : writeButtons_) {
-        const int tag = b->property("tag").toInt();
-        connect(b, &QPushButton::clicked, this, [this, tag] { WriteButtonClick(tag); });
-        b->setEnabled(false); // nothing to write yet
-    }
-    connect(speedButton8_, &QPushButton::clicked, this, &TDU3ZiruVozivDlg::SpeedButton8Click);
-    speedButton8_->setVisible(false);
-    speedButton7_->setVisible(false);
-    setAvailable(end, true);
-    setAvailable(cancelSwBtn_, true);
-    return row;
-}
-
-QWidget* TDU3ZiruVozivDlg::buildExtraPanel()
-{
-    // Panel5: the extra fields, shown over the main tag box by "その他".
-    auto* p = new QFrame(bottom_);
-    p->setObjectName(QStringLiteral("Panel5"));
-    p->setFrameShape(QFrame::StyledPanel);
-    p->setAutoFillBackground(true);
-    p->setFixedSize(380, 220 - 42);
-    auto* g = new QGridLayout(p);
-    g->setContentsMargins(4, 4, 4, 4);
-    g->setVerticalSpacing(2);
-    struct F {
-        const char16_t* label;
-        const char* name;
-    } fields[] = {{u"作曲者", "WideComposerEdit"}, {u"作詞者", "WideLyricistEdit"}, {u"レーベル", "Edit13"},
-                  {u"URL", "Edit18"}};
-    int r = 0;
-    for (const F& f : fields) {
-        g->addWidget(fieldLabel(QString::fromUtf16(f.label), p), r, 0);
-        auto* e = lineEdit(QString::fromLatin1(f.name), p);
-        g->addWidget(e, r++, 1, 1, 3);
-    }
-    g->addWidget(fieldLabel(QStringLiteral("著作権"), p), r, 0);
-    copyrightBox_ = comboBox(QStringLiteral("NewComboBox1"), true, p);
-    g->addWidget(copyrightBox_, r++, 1, 1, 3);
-    g->addWidget(fieldLabel(QStringLiteral("エンコーダ"), p), r, 0);
-    encoderBox_ = comboBox(QStringLiteral("NewComboBox2"), true, p);
-    g->addWidget(encoderBox_, r++, 1, 1, 3);
-    auto* disc = lineEdit(QStringLiteral("Edit15"), p);
-    auto* discs = lineEdit(QStringLiteral("Edit14"), p);
-    g->addWidget(fieldLabel(QStringLiteral("枚目"), p), r, 0);
-    g->addWidget(disc, r, 1);
-    g->addWidget(fieldLabel(QStringLiteral("枚組"), p), r, 2);
-    g->addWidget(discs, r++, 3);
-    g->addWidget(fieldLabel(QStringLiteral("歌詞"), p), r, 0);
-    auto* lyrics = new QPlainTextEdit(p);
-    lyrics->setObjectName(QStringLiteral("Memo3"));
-    g->addWidget(lyrics, r, 1, 1, 3);
-    p->setVisible(false);
-    return p;
-}
-
-void TDU3ZiruVozivDlg::buildImages()
-{
-    // Image 8 marks an edited row; 9-12 are the playback marks (from the data folder's
-    // icon when there is one).
-    QHash<int, QPixmap> images;
-    QPixmap edited(14, 14);
-    edited.fill(Qt::transparent);
-    {
-        QPainter p(&edited);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0xEA, 0, 0), 2));
-        p.drawLine(3, 11, 11, 3);
-        p.setBrush(QColor(0xEA, 0, 0));
-        p.drawEllipse(QPointF(3, 11), 1.5, 1.5);
-    }
-    images.insert(kImageEdited, edited);
-    QPixmap disc(folders_.data + QStringLiteral("/icon/cd32-1.ico"));
-    if (disc.isNull())
-        disc = QPixmap(folders_.data + QStringLiteral("/icon/cdbk1.ico"));
-    for (int i = kImagePlayFirst; i <= kImagePlayLast; ++i) {
-        QPixmap pm(14, 14);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (!disc.isNull()) {
-            p.drawPixmap(pm.rect(), disc);
-        } else {
-            p.setBrush(QColor(0x30, 0x50, 0xC0));
-            p.setPen(Qt::NoPen);
-            p.drawEllipse(pm.rect().adjusted(1, 1, -1, -1));
-        }
-        p.setBrush(Qt::white);
-        p.drawPie(pm.rect().adjusted(4, 4, -4, -4), (i - kImagePlayFirst) * 90 * 16, 90 * 16);
-        images.insert(i, pm);
-    }
-    model_->setImages(images);
+    // The busy state: the boxes first, then the tag view's layout over them.
+    ops_.onBusyChanged([this](bool on) { panels_->showBusy(on); });
+    ops_.onBusyChanged([this](bool on) {
+        if (!on)
+            editing_->applyCurrentTagViewLayout();
+    });
+    ops_.onBusyChanged([this](bool on) {
+        if (on)
+            background().SuspendUiUpdater();
+        for (Cmd m : {Cmd::FileMenu, Cmd::EditMenu, Cmd::ViewMenu, Cmd::Options})
+            EnableActionIfAvailable(action(m), !on);
+        toolBar()->setEnabled(!on);
+        controls_->showBusy(on);
+        if (!on)
+            background().ResumeUiUpdater();
+    });
 }
 
 // ---- settings ----------------------------------------------------------------------
@@ -883,8 +207,6 @@ void TDU3ZiruVozivDlg::readSettings()
 {
     SettingsStore store(settingsPath_);
     ReadSettings(store, settings_, folders_);
-    lastSearchFolder_ = settings_.mp3InfoPath;
-    lastPlaylistPath_ = settings_.playlistDir;
 }
 
 void TDU3ZiruVozivDlg::applyLayoutSettings()
@@ -905,20 +227,20 @@ void TDU3ZiruVozivDlg::applyLayoutSettings()
     action(Cmd::ShowToolBar)->setChecked(settings_.toolBar);
     action(Cmd::ShowMainTagBox)->setChecked(settings_.mainTagBox);
     action(Cmd::ShowCommentTagBox)->setChecked(settings_.commentTagBox);
-    toolBar_->setVisible(settings_.toolBar);
-    mainBox_->setVisible(settings_.mainTagBox);
-    commentBox_->setVisible(settings_.commentTagBox);
-    bottom_->setFixedHeight((settings_.mainTagBox ? kMainTagBoxHeight : 0) +
-                            (settings_.commentTagBox ? kCommentBoxHeight : 0) + kControlRowHeight);
-    speedButton8_->setVisible(!settings_.mainTagBox);
-    speedButton7_->setVisible(!settings_.mainTagBox);
-    comboBox5_->setCurrentIndex(std::clamp(settings_.verId, 0, 3));
-    comboBox6_->setCurrentIndex(std::clamp(settings_.lngId, 0, 2));
-    QFont f = list_->font();
+    toolBar()->setVisible(settings_.toolBar);
+    mainTagBox()->setVisible(settings_.mainTagBox);
+    commentTagBox()->setVisible(settings_.commentTagBox);
+    bottom_->setFixedHeight((settings_.mainTagBox ? EditPanels::kMainTagBoxHeight : 0) +
+                            (settings_.commentTagBox ? EditPanels::kCommentBoxHeight : 0) + ControlRow::kHeight);
+    controls_->showForMainTagBox(settings_.mainTagBox);
+    panels_->versionBox()->setCurrentIndex(std::clamp(settings_.verId, 0, 3));
+    panels_->textCodeBox()->setCurrentIndex(std::clamp(settings_.lngId, 0, 2));
+    TMyListView* list = listView();
+    QFont f = list->font();
     f.setPointSize(settings_.fontSizeUp ? 11 : 10);
-    list_->setFont(f);
-    list_->verticalHeader()->setDefaultSectionSize(std::max(QFontMetrics(f).height() + 6, 20));
-    list_->setShowGrid(settings_.listLine);
+    list->setFont(f);
+    list->verticalHeader()->setDefaultSectionSize(std::max(QFontMetrics(f).height() + 6, 20));
+    list->setShowGrid(settings_.listLine);
 }
 
 void TDU3ZiruVozivDlg::applyColourScheme()
@@ -930,22 +252,7 @@ void TDU3ZiruVozivDlg::applyColourScheme()
     pal.setColor(QPalette::Base, toQColor(s.field));
     boxFieldColour_ = toQColor(s.field);
     bottom_->setPalette(pal);
-    status_->setScheme(s);
-}
-
-void TDU3ZiruVozivDlg::applyListAppearance()
-{
-    const ColourScheme& s = ColourSchemeAt(settings_.backNo);
-    ListAppearance a = model_->appearance();
-    a.panel = s.panel;
-    QColor base = list_->palette().base().color();
-    a.window = rgb(base.red(), base.green(), base.blue());
-    QColor text = list_->palette().text().color();
-    a.text = rgb(text.red(), text.green(), text.blue());
-    a.striped = settings_.listBack;
-    a.gridLines = settings_.listLine;
-    a.pictures = settings_.listImg;
-    model_->setAppearance(a);
+    statusPanels()->setScheme(s);
 }
 
 void TDU3ZiruVozivDlg::collectSettings()
@@ -957,14 +264,9 @@ void TDU3ZiruVozivDlg::collectSettings()
     settings_.toolBar = action(Cmd::ShowToolBar)->isChecked();
     settings_.mainTagBox = action(Cmd::ShowMainTagBox)->isChecked();
     settings_.commentTagBox = action(Cmd::ShowCommentTagBox)->isChecked();
-    settings_.mp3InfoPath = lastSearchFolder_;
-    if (!lastAddedFile_.isEmpty())
-        settings_.fileDir = QFileInfo(lastAddedFile_).absolutePath();
-    if (!lastPlaylistPath_.isEmpty())
-        settings_.playlistDir = QFileInfo(lastPlaylistPath_).isDir() ? lastPlaylistPath_
-                                                                     : QFileInfo(lastPlaylistPath_).absolutePath();
-    settings_.verId = comboBox5_->currentIndex();
-    settings_.lngId = comboBox6_->currentIndex();
+    adder_->collectSettings(settings_);
+    settings_.verId = panels_->versionBox()->currentIndex();
+    settings_.lngId = panels_->textCodeBox()->currentIndex();
 }
 
 // ---- first show -------------------------------------------------------------------
@@ -984,14 +286,9 @@ void TDU3ZiruVozivDlg::FirstShow()
     if (closing_)
         return;
     setMinimumWidth(std::min(width(), kClientWidth));
-    artists_ = ReadArtistFile(folders_.userData + QLatin1Char('/') + kArtistFileName);
-    comboBox3_->addItems(artists_);
-    v2Artist_->addItems(artists_);
-    dropDowns_ = LoadDropDownLists(folders_.userData, {QStringLiteral("Copyright (C)")}, {});
-    copyrightBox_->addItems(dropDowns_.copyright);
-    encoderBox_->addItems(dropDowns_.encoder);
+    editing_->loadLists();
     FillGenreLists();
-    work_->StartUiUpdater();
+    background().StartUiUpdater();
     timer1_.start(60);
 
     // The command line: paths to add; "-p" plays the first row once they are in.
@@ -1016,10 +313,11 @@ void TDU3ZiruVozivDlg::Timer1Timer()
 {
     if (timer1First_) {
         timer1First_ = false;
-        list_->setVisible(true);
-        list_->horizontalScrollBar()->setValue(0);
-        fitColumns();
-        list_->viewport()->update();
+        TMyListView* list = listView();
+        list->setVisible(true);
+        list->horizontalScrollBar()->setValue(0);
+        listPane_->fitColumns();
+        list->viewport()->update();
         // From now on this is the playback clock, which has nothing to count yet.
         timer1_.stop();
         timer1_.setInterval(1000);
@@ -1030,13 +328,14 @@ void TDU3ZiruVozivDlg::Timer1Timer()
 
 bool TDU3ZiruVozivDlg::FormCloseQuery()
 {
-    if (cancelSwBtn_->isVisible() || busy_ || gathering_) {
+    if (cancelSwitch()->isVisible() || ops_.running()) {
         prompt().ShowMessage(kApplicationTitle, BusyCloseMessage(), PromptIcon::Information);
         return false;
     }
-    progress1_->setRange(0, std::max(1, store_.count()));
-    progress1_->setValue(0);
-    int n = CountEditedRows(store_, [this] { progress1_->setValue(progress1_->value() + 1); });
+    QProgressBar* progress1 = progressBar1();
+    progress1->setRange(0, std::max(1, store_.count()));
+    progress1->setValue(0);
+    int n = CountEditedRows(store_, [progress1] { progress1->setValue(progress1->value() + 1); });
     if (n > 0) {
         Question q;
         q.title = CloseQueryCaption(kApplicationTitle);
@@ -1044,15 +343,13 @@ bool TDU3ZiruVozivDlg::FormCloseQuery()
         q.buttons = {Answer::Yes, Answer::No};
         q.icon = PromptIcon::Question;
         if (prompt().Ask(q) != Answer::Yes) {
-            progress1_->setValue(0);
+            progress1->setValue(0);
             return false;
         }
     }
-    progress1_->setValue(0);
+    progress1->setValue(0);
     timer1_.stop();
-    if (artistsChanged_)
-        WriteArtistFile(folders_.userData + QLatin1Char('/') + kArtistFileName, artists_);
-    SaveDropDownLists(folders_.userData, dropDowns_);
+    editing_->saveLists();
     RemoveWorkFolder(folders_);
     return true;
 }
@@ -1060,9 +357,9 @@ bool TDU3ZiruVozivDlg::FormCloseQuery()
 void TDU3ZiruVozivDlg::FormClose()
 {
     closing_ = true;
-    model_->setSuppressed(true);
-    work_->Shutdown();
-    timer4_.stop();
+    listModel()->setSuppressed(true);
+    background().Shutdown();
+    listPane_->stopMoveTimer();
     collectSettings();
     SettingsStore store(settingsPath_);
     WriteSettings(store, settings_);
@@ -1092,7 +389,8 @@ void TDU3ZiruVozivDlg::closeEvent(QCloseEvent* e)
 void TDU3ZiruVozivDlg::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
-    fitColumns();
+    if (listPane_)
+        listPane_->fitColumns();
 }
 
 bool TDU3ZiruVozivDlg::event(QEvent* e)
@@ -1100,69 +398,39 @@ bool TDU3ZiruVozivDlg::event(QEvent* e)
     if (e->type() == QEvent::StatusTip) {
         // Application hints go to status panel 1.
         auto* tip = static_cast<QStatusTipEvent*>(e);
-        if (!tip->tip().isEmpty())
-            status_->setPanel1(tip->tip());
+        if (!tip->tip().isEmpty() && controls_)
+            statusPanels()->setPanel1(tip->tip());
         return true;
     }
-    if (e->type() == QEvent::WindowDeactivate)
+    if (e->type() == QEvent::WindowDeactivate && listPane_)
         EndCellEditor();
     return QMainWindow::event(e);
 }
 
-bool TDU3ZiruVozivDlg::eventFilter(QObject* watched, QEvent* e)
+void TDU3ZiruVozivDlg::onCopyData(quint32 id, const QByteArray& payload)
 {
-    if (watched == idTagV1ChkBox_ || watched == idTagV2ChkBox_) {
-        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
-            auto* me = static_cast<QMouseEvent*>(e);
-            if (me->button() == Qt::LeftButton && e->type() == QEvent::MouseButtonPress)
-                IDTagChkBoxMouseDown(watched->property("tag").toInt());
-            return true;
-        }
-        if (e->type() == QEvent::MouseButtonRelease)
-            return true;
-    }
-    if (watched == list_ && e->type() == QEvent::Resize)
-        QTimer::singleShot(0, this, &TDU3ZiruVozivDlg::fitColumns);
-    if (list_ && watched == list_->viewport() && e->type() == QEvent::MouseButtonPress)
-        listMousePressed(static_cast<QMouseEvent*>(e)->position().toPoint());
-    if (watched == list_ && e->type() == QEvent::KeyPress) {
-        auto* ke = static_cast<QKeyEvent*>(e);
-        if (ke->modifiers() == Qt::NoModifier || ke->modifiers() == Qt::KeypadModifier)
-            if (listKeyPressed(ke->key()))
-                return true;
-    }
-    if (e->type() == QEvent::MouseButtonDblClick && panels_) {
-        for (EditBox b : {EditBox::V2Comment, EditBox::Lyrics}) {
-            auto* m = qobject_cast<QPlainTextEdit*>(panels_->widget(b));
-            if (m && watched == m->viewport()) {
-                EditMultiLineBox(b);
-                return true;
-            }
-        }
-    }
-    return QMainWindow::eventFilter(watched, e);
+    adder_->onCopyData(id, payload);
 }
 
-// ---- availability -----------------------------------------------------------------
+// ---- the frame's own commands and the UI state ------------------------------------
 
-void TDU3ZiruVozivDlg::setAvailable(QWidget* w, bool available)
+void TDU3ZiruVozivDlg::ToolBarOnMenuClick(Cmd item)
 {
-    w->setProperty(kAvailableProperty, available);
-    w->setEnabled(available);
-}
-
-void TDU3ZiruVozivDlg::enableIfAvailable(QWidget* w, bool enable)
-{
-    QVariant a = w->property(kAvailableProperty);
-    w->setEnabled(enable && (!a.isValid() || a.toBool()));
-}
-
-void TDU3ZiruVozivDlg::enableActionIfAvailable(QAction* a, bool enable)
-{
+    QAction* a = action(item);
     if (!a)
         return;
-    QVariant av = a->property(kAvailableProperty);
-    a->setEnabled(enable && (!av.isValid() || av.toBool()));
+    const bool on = a->isChecked();
+    switch (item) {
+    case Cmd::ShowToolBar: toolBar()->setVisible(on); break;
+    case Cmd::ShowMainTagBox: mainTagBox()->setVisible(on); break;
+    case Cmd::ShowCommentTagBox: commentTagBox()->setVisible(on); break;
+    default: return;
+    }
+    const bool main = action(Cmd::ShowMainTagBox)->isChecked();
+    const bool comment = action(Cmd::ShowCommentTagBox)->isChecked();
+    bottom_->setFixedHeight((main ? mainTagBox()->height() : 0) + (comment ? commentTagBox()->height() : 0) +
+                            controls_->height());
+    controls_->showForMainTagBox(main);
 }
 
 void TDU3ZiruVozivDlg::applyCommandAvailability()
@@ -1171,6 +439,356 @@ void TDU3ZiruVozivDlg::applyCommandAvailability()
     action(Cmd::FileRename)->setVisible(!companion_);
     if (QToolButton* b = toolButton(Cmd::FileRename))
         b->setVisible(!companion_);
+}
+
+void TDU3ZiruVozivDlg::UpdateUiState()
+{
+    if (closing_)
+        return;
+    const bool hasSelection = store_.selectedCount() > 0;
+    const bool hasRows = !store_.empty();
+    const auto& buttons = ToolBarButtons();
+    if (!uiStateKnown_ || hasSelection != hadSelection_) {
+        for (std::size_t i = std::size_t(FirstSelectionToolButton()); i < buttons.size(); ++i) {
+            if (buttons[i].isSeparator() || buttons[i].tag >= 100)
+                continue;
+            if (QToolButton* b = toolButton(buttons[i].id))
+                EnableIfAvailable(b, hasSelection);
+        }
+        hadSelection_ = hasSelection;
+    }
+    if (!uiStateKnown_ || hasRows != hadRows_) {
+        for (const ToolButtonDef& def : buttons)
+            if (def.tag == 100 || def.tag == 101)
+                if (QToolButton* b = toolButton(def.id))
+                    EnableIfAvailable(b, hasRows);
+        hadRows_ = hasRows;
+    }
+    uiStateKnown_ = true;
+    // The delete button of the shown tag follows the selected row's tag kind.
+    int r = listPane_->firstSelectedRow();
+    QString kind = r >= 0 ? store_.row(r).sub[ColTagKind] : QString();
+    bool deletable = kind.contains(QLatin1String("v1")) || kind.contains(QLatin1String("v2")) ||
+                     kind == QLatin1String("wma") || kind == QLatin1String("riff");
+    EnableIfAvailable(store_.side() == PrimarySide::V2 ? panels_->tagDeleteButton(2) : panels_->tagDeleteButton(1), deletable && !ops_.busy());
+    // Entries of the v2 side only, and the box buttons mirroring their menu checks.
+    action(Cmd::TrimSpaces)->setVisible(store_.side() == PrimarySide::V2 && hasSelection);
+    listView()->viewport()->setToolTip(hasRows ? QString() : kEmptyListHint);
+    listView()->viewport()->setStatusTip(hasRows ? QString() : kEmptyListHint);
+    background().setMouseButtonDown(QApplication::mouseButtons() & Qt::LeftButton);
+}
+
+// ---- the parts' commands and widgets, as the window's own -----------------------------
+
+UserPrompt& TDU3ZiruVozivDlg::prompt()
+{
+    return *prompt_;
+}
+
+void TDU3ZiruVozivDlg::setDialogs(WindowDialogs* dialogs)
+{
+    dialogs_ = dialogs ? dialogs : qtDialogs_.get();
+}
+
+QColor TDU3ZiruVozivDlg::boxFieldColour() const
+{
+    return boxFieldColour_;
+}
+
+void TDU3ZiruVozivDlg::GatherPaths(const QString& pathText, const QString& title)
+{
+    adder_->GatherPaths(pathText, title);
+}
+
+void TDU3ZiruVozivDlg::ListAddFolderMenuClick()
+{
+    router_->run(Cmd::AddFolder);
+}
+
+void TDU3ZiruVozivDlg::ListAddFileMenuClick(int tag)
+{
+    router_->run(tag == 0 ? Cmd::AddFiles : Cmd::AddPlaylist);
+}
+
+void TDU3ZiruVozivDlg::Paste1Click()
+{
+    router_->run(Cmd::Paste);
+}
+
+void TDU3ZiruVozivDlg::AddHandedOverPaths(const QString& pathText)
+{
+    adder_->AddHandedOverPaths(pathText);
+}
+
+void TDU3ZiruVozivDlg::DropFiles(const QStringList& paths)
+{
+    adder_->DropFiles(paths);
+}
+
+int TDU3ZiruVozivDlg::gatheringsRun() const
+{
+    return adder_->gatheringsRun();
+}
+
+void TDU3ZiruVozivDlg::Delete1Click()
+{
+    router_->run(Cmd::DeleteRows);
+}
+
+void TDU3ZiruVozivDlg::MoveSelectedRowsOnce(int direction)
+{
+    listPane_->MoveSelectedRowsOnce(direction);
+}
+
+void TDU3ZiruVozivDlg::ToolButton15MouseDown(int tag)
+{
+    listPane_->ToolButton15MouseDown(tag);
+}
+
+void TDU3ZiruVozivDlg::ToolButton15MouseUp()
+{
+    listPane_->ToolButton15MouseUp();
+}
+
+void TDU3ZiruVozivDlg::RefreshMenuClick()
+{
+    router_->run(Cmd::Refresh);
+}
+
+void TDU3ZiruVozivDlg::ToolButton11Click(bool)
+{
+    listPane_->SetVisibleColumns();
+}
+
+void TDU3ZiruVozivDlg::SetVisibleColumns()
+{
+    listPane_->SetVisibleColumns();
+}
+
+void TDU3ZiruVozivDlg::N5Click()
+{
+    router_->run(Cmd::Explorer);
+}
+
+void TDU3ZiruVozivDlg::N49Click()
+{
+    router_->run(Cmd::OpenWith);
+}
+
+void TDU3ZiruVozivDlg::N9Click(int tag)
+{
+    router_->run(tag == 0 ? Cmd::SendToAnalogClock : Cmd::SendToClockPlus);
+}
+
+void TDU3ZiruVozivDlg::FillGenreLists()
+{
+    panels_->FillGenreLists();
+}
+
+void TDU3ZiruVozivDlg::SwitchButton2Click()
+{
+    panels_->SwitchButton2Click();
+}
+
+void TDU3ZiruVozivDlg::BoxChangedEvent(EditBox box, const QString& text)
+{
+    editing_->BoxChangedEvent(box, text);
+}
+
+void TDU3ZiruVozivDlg::ShowSelectedRowInEditors()
+{
+    if (editing_)
+        editing_->ShowSelectedRowInEditors();
+}
+
+void TDU3ZiruVozivDlg::WriteButtonClick(int tag)
+{
+    editing_->WriteButtonClick(tag);
+}
+
+void TDU3ZiruVozivDlg::IDTagChkBoxMouseDown(int tag)
+{
+    editing_->IDTagChkBoxMouseDown(tag);
+}
+
+void TDU3ZiruVozivDlg::SpeedButton8Click()
+{
+    editing_->SpeedButton8Click();
+}
+
+void TDU3ZiruVozivDlg::SpeedButton12Click()
+{
+    panels_->SpeedButton12Click();
+}
+
+void TDU3ZiruVozivDlg::ID3TagCopySpBtnClick(int tag)
+{
+    editing_->ID3TagCopySpBtnClick(tag);
+}
+
+void TDU3ZiruVozivDlg::ComboBox5Change()
+{
+    panels_->ComboBox5Change();
+}
+
+void TDU3ZiruVozivDlg::OpenInputBox(int row)
+{
+    editing_->OpenInputBox(row);
+}
+
+void TDU3ZiruVozivDlg::EditCellClick(int row)
+{
+    editing_->EditCellClick(row);
+}
+
+void TDU3ZiruVozivDlg::StartCellEditor(int row)
+{
+    editing_->StartCellEditor(row);
+}
+
+void TDU3ZiruVozivDlg::EndCellEditor()
+{
+    listPane_->EndCellEditor();
+}
+
+CellEditor* TDU3ZiruVozivDlg::cellEditor() const
+{
+    return listPane_->cellEditor();
+}
+
+bool TDU3ZiruVozivDlg::EditMultiLineBox(EditBox box)
+{
+    return editing_->EditMultiLineBox(box);
+}
+
+void TDU3ZiruVozivDlg::setCurrentColumn(int field)
+{
+    listPane_->setCurrentColumn(field);
+}
+
+void TDU3ZiruVozivDlg::RecountAndShowButtons()
+{
+    editing_->RecountAndShowButtons();
+}
+
+EditorState& TDU3ZiruVozivDlg::editorState()
+{
+    return editing_->state();
+}
+
+QPushButton* TDU3ZiruVozivDlg::writeButton(int tag) const
+{
+    return controls_->writeButton(tag);
+}
+
+QCheckBox* TDU3ZiruVozivDlg::tagViewBox(int tag) const
+{
+    return panels_->tagViewBox(tag);
+}
+
+QWidget* TDU3ZiruVozivDlg::extraPanel() const
+{
+    return panels_->extraPanel();
+}
+
+void TDU3ZiruVozivDlg::PopupMenu1Popup()
+{
+    listPane_->PopupMenu1Popup();
+}
+
+void TDU3ZiruVozivDlg::selectRows(const std::vector<int>& rows)
+{
+    listPane_->selectRows(rows);
+}
+
+void TDU3ZiruVozivDlg::syncViewSelectionFromStore()
+{
+    listPane_->syncViewSelectionFromStore();
+}
+
+BackgroundWork& TDU3ZiruVozivDlg::background()
+{
+    return fetch_->work();
+}
+
+TMyListView* TDU3ZiruVozivDlg::listView() const
+{
+    return listPane_->view();
+}
+
+ListModel* TDU3ZiruVozivDlg::listModel() const
+{
+    return listPane_->model();
+}
+
+TStatusBar* TDU3ZiruVozivDlg::statusPanels() const
+{
+    return controls_->statusBar();
+}
+
+QAction* TDU3ZiruVozivDlg::action(Cmd id) const
+{
+    return router_->action(id);
+}
+
+QMenu* TDU3ZiruVozivDlg::popupMenu() const
+{
+    return router_->popupMenu();
+}
+
+QToolButton* TDU3ZiruVozivDlg::toolButton(Cmd id) const
+{
+    return router_->toolButton(id);
+}
+
+QToolBar* TDU3ZiruVozivDlg::toolBar() const
+{
+    return router_->toolBar();
+}
+
+QWidget* TDU3ZiruVozivDlg::mainTagBox() const
+{
+    return panels_->mainTagBox();
+}
+
+QWidget* TDU3ZiruVozivDlg::commentTagBox() const
+{
+    return panels_->commentTagBox();
+}
+
+QComboBox* TDU3ZiruVozivDlg::v1GenreBox() const
+{
+    return panels_->v1GenreBox();
+}
+
+QComboBox* TDU3ZiruVozivDlg::v2GenreBox() const
+{
+    return panels_->v2GenreBox();
+}
+
+QAbstractButton* TDU3ZiruVozivDlg::cancelSwitch() const
+{
+    return controls_->cancelSwitch();
+}
+
+QProgressBar* TDU3ZiruVozivDlg::progressBar1() const
+{
+    return controls_->progressBar1();
+}
+
+QProgressBar* TDU3ZiruVozivDlg::progressBar2() const
+{
+    return controls_->progressBar2();
+}
+
+const ColumnLayout& TDU3ZiruVozivDlg::columnLayout() const
+{
+    return listPane_->columnLayout();
+}
+
+const QStringList& TDU3ZiruVozivDlg::artistList() const
+{
+    return editing_->artists();
 }
 
 } // namespace quillory
