@@ -36,6 +36,10 @@ RowKind KindOf(const ListRow& row)
 {
     if (row.path().endsWith(QLatin1String(".wav"), Qt::CaseInsensitive))
         return RowKind::Wave;
+    // A RIFF MP3 without a LIST/INFO chunk shows no "riff" yet, but its tag side is
+    // written as one.
+    if (row.path().endsWith(QLatin1String(".rmp"), Qt::CaseInsensitive))
+        return RowKind::Riff;
     // Only the tag side's block can say "riff" or "wma"; which block that is depends
     // on the view, so both are asked.
     for (int base : {kShownBase, kOtherBase}) {

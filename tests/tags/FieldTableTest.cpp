@@ -63,6 +63,7 @@ TEST(FieldTable, NamesBitsAndIdsAreOneEach)
 struct KindCase {
     const char* name;
     RowKind kind;
+    bool withInfoList = true; // RIFF MP3: a LIST/INFO chunk is there before the edit
 };
 
 class FieldRoundTrip : public ::testing::TestWithParam<KindCase> {
@@ -72,7 +73,7 @@ protected:
     GenreTable genres{GenreLanguage::English};
     SilentPrompt prompt;
 
-    Bytes fileFor(RowKind kind)
+    Bytes fileFor(RowKind kind, bool withInfoList)
     {
         const Bytes audio = silentStream({}, 6);
         Bytes v1(128, 0);
@@ -81,6 +82,8 @@ protected:
         switch (kind) {
         case RowKind::Id3: return concat({Id3v2Builder(3).text("TIT2", 0, u"x").padding(64).build(), audio, v1});
         case RowKind::Riff:
+            if (!withInfoList)
+                return concat({RiffBuilder("RMP3").data(audio).build(), v1});
             return concat({RiffBuilder("RMP3").data(audio).list(InfoListBuilder().entry("INAM", "x")).build(), v1});
         case RowKind::Wave: return RiffBuilder("WAVE").format(2, 44100, 16).data(Bytes(400, 0)).build();
         case RowKind::Wma: return AsfFileBuilder::standard().build();
@@ -115,7 +118,7 @@ TEST_P(FieldRoundTrip, EveryFieldIsWrittenAndReadBackOrRefusedWithAReason)
     options.wmaTrackNumberAttr = true; // no question about the old WMA track attribute
     const char* ext = c.kind == RowKind::Id3 ? "mp3" : c.kind == RowKind::Riff ? "rmp" : c.kind == RowKind::Wave ? "wav" : "wma";
     RowStore store;
-    store.AddPlaceholderRow(dir.write(QStringLiteral("song.") + QLatin1String(ext), fileFor(c.kind)), {}, false);
+    store.AddPlaceholderRow(dir.write(QStringLiteral("song.") + QLatin1String(ext), fileFor(c.kind, c.withInfoList)), {}, false);
     load(store, 0);
     ListRow& row = store.row(0);
     ASSERT_EQ(KindOf(row), c.kind) << row.sub[ColTagKind].toStdString();
@@ -161,6 +164,7 @@ TEST_P(FieldRoundTrip, EveryFieldIsWrittenAndReadBackOrRefusedWithAReason)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FieldRoundTrip,
                          ::testing::Values(KindCase{"Mp3", RowKind::Id3}, KindCase{"RiffMp3", RowKind::Riff},
+                                           KindCase{"RiffMp3WithoutInfoList", RowKind::Riff, false},
                                            KindCase{"Wave", RowKind::Wave}, KindCase{"Wma", RowKind::Wma}),
                          [](const auto& info) { return std::string(info.param.name); });
 
