@@ -229,8 +229,7 @@ void readId3(ByteView file, FileLayout& out, std::uint64_t& audioFrom)
 void readRiff(ByteView file, FileLayout& out)
 {
     out.form = FileForm::Riff;
-    // A chunk that runs into a trailing ID3v1 block ends before it: a v1 edit may
-    // rewrite that block.
+    // Audio that runs past the end of the file ends before a trailing ID3v1 block.
     const bool v1AtEnd = file.size() >= 12 + 128 && std::memcmp(file.data() + file.size() - 128, "TAG", 3) == 0;
     const std::uint64_t v1At = v1AtEnd ? file.size() - 128 : file.size();
     // The walk goes by the chunks to the end of the file, whatever the RIFF size says.
@@ -264,8 +263,7 @@ void readRiff(ByteView file, FileLayout& out)
                 sub += 8 + n + (n & 1);
             }
         } else if (pos + 8 + size <= file.size()) {
-            const std::uint64_t end = pos + 8 + size > v1At && pos + 8 <= v1At ? v1At : pos + 8 + size;
-            out.pieces.push_back({id, slice(file, pos + 8, end - (pos + 8))});
+            out.pieces.push_back({id, slice(file, pos + 8, size)});
         }
         if (pos + 8 + size > file.size())
             break;

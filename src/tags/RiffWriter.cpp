@@ -159,6 +159,12 @@ std::optional<RiffImage> OpenRiff(FileReader& file, const ChunkOffsets& chunks)
         image.trailing.assign(tail, tail + kV1Bytes);
 
     const RiffLayout layout = WalkRiffChunks(file, v1At);
+    // A "TAG" at the end of the file that a whole chunk reaches into is that chunk's
+    // bytes as much as an ID3v1 block: rewriting it would change the chunk.
+    if (plainV1)
+        for (const RiffChunk& c : WalkRiffChunks(file, size).chunks)
+            if (c.fits && c.at < v1At && c.at + kChunkHeader + std::uint64_t(c.size) > v1At)
+                image.v1InsideChunk = true;
     // A list found by the scan inside a chunk the walk passes belongs to that chunk:
     // rewriting it would change the chunk and shift every boundary after it.
     if (image.listByScan)
@@ -356,6 +362,9 @@ QString RefusalText(RiffRefusal refusal)
     case RiffRefusal::ListOutOfReach:
         return QStringLiteral("RIFF のチャンク構造が壊れているため、書き込むとタグが読めなくなります。"
                               "書き込みを中止しました。");
+    case RiffRefusal::V1InsideChunk:
+        return QStringLiteral("ファイル末尾の ID3v1 タグが RIFF のチャンクと重なっているため、書き込むとチャンクの内容が変わります。"
+                              "書き込みを中止しました。");
     case RiffRefusal::None:
         break;
     }
@@ -416,6 +425,8 @@ RiffPlan RenderRiff(const RiffImage& image)
     } else if (!image.trailing.empty()) {
         plan.push_back(Piece::memory(image.trailing));
     }
+    if (image.v1InsideChunk && image.trailing != image.originalTrailing)
+        return {{}, RiffRefusal::V1InsideChunk};
     if (image.listInsideChunk && !listKept)
         return {{}, RiffRefusal::ListOutOfReach};
     // A list that readers find only by scanning the end of the file must stay there.

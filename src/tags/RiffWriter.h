@@ -42,6 +42,7 @@ struct RiffImage {
     bool listInRiff = true; // false: a list after the RIFF that its size leaves out
     bool listByScan = false; // readers find the list only by scanning the file's last bytes
     bool listInsideChunk = false; // ... and it lies inside a chunk that the walk passes
+    bool v1InsideChunk = false;   // a chunk that lies in the file reaches into the trailing ID3v1 block
     bool fromFile = true; // false for a wrapped plain MP3 (everything but the audio is new)
 };
 
@@ -50,6 +51,7 @@ enum class RiffRefusal {
     None,
     TooLarge,  // the RIFF size would pass 4 GiB
     OpenAudio, // the LIST would go after audio whose length the file does not record
+    V1InsideChunk, // the trailing ID3v1 block to be rewritten is partly a chunk's bytes
     ListOutOfReach, // the chunks do not lead to the LIST: it lies inside another chunk, or the file
                     // would grow past the scan that finds it
 };

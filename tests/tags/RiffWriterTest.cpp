@@ -438,6 +438,36 @@ TEST_F(RiffWriterTest, ListFoundOnlyByTheEndScanStaysWithinIt)
     EXPECT_EQ(refusalOf(*image), RiffRefusal::ListOutOfReach);
 }
 
+// Found by fuzzing: the last 128 bytes start with "TAG" but a chunk that lies within
+// the file reaches into them. A v1 edit rewrote the end of the audio; it is refused.
+TEST_F(RiffWriterTest, TrailingV1BlockThatAChunkReachesIntoIsNotRewritten)
+{
+    const V1Block block = v1With('A');
+    const auto file = [&](bool overlap) {
+        RiffBuilder b("RMP3");
+        b.data(test::silentStream({}, 3));
+        if (!overlap) {
+            Bytes f = b.build();
+            f.insert(f.end(), block.begin(), block.end()); // a plain block after the RIFF
+            return f;
+        }
+        b.chunk("junk", Bytes(42, 0));
+        Bytes f = b.build();
+        // The file's last 128 bytes start 78 bytes before the end of the audio.
+        std::copy_n(block.begin(), 78, f.end() - 128);
+        return f;
+    };
+    load(file(true));
+    ASSERT_TRUE(GetV1Block(*image).has_value());
+    PutV1Block(*image, v1With('B'), false);
+    EXPECT_EQ(refusalOf(*image), RiffRefusal::V1InsideChunk);
+    EXPECT_TRUE(RenderRiff(*image).plan.empty());
+
+    load(file(false));
+    PutV1Block(*image, v1With('B'), false);
+    EXPECT_EQ(refusalOf(*image), RiffRefusal::None);
+}
+
 // A WAVE of more than 4 GiB, made sparse: the header as its writer left it, the audio
 // holes of zeros, the file cut to its length without writing it.
 struct LargeCase {
