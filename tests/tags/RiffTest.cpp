@@ -2,6 +2,7 @@
 
 #include "platform/Limits.h"
 #include "support/MpegFrames.h"
+#include "support/PeerSamples.h"
 #include "support/RiffBuilder.h"
 
 #include <gtest/gtest.h>
@@ -286,14 +287,11 @@ TEST(InfoIdFor, MapsFieldsToInfoIds)
 
 TEST(RiffPeerSamples, EveryFileIsWalkedSafely)
 {
-    const QString root = QStringLiteral(QUILLORY_PEER_SAMPLES);
-    if (!QDir(root).exists())
+    const QStringList paths = test::peerSampleFiles({QStringLiteral("*.wav"), QStringLiteral("*.mp3")});
+    if (paths.isEmpty())
         GTEST_SKIP() << "no peer samples";
-    QDirIterator it(root, {QStringLiteral("*.wav"), QStringLiteral("*.mp3")}, QDir::Files,
-                    QDirIterator::Subdirectories);
     int files = 0;
-    while (it.hasNext()) {
-        const QString path = it.next();
+    for (const QString& path : paths) {
         SCOPED_TRACE(path.toStdString());
         FileReader file;
         ASSERT_TRUE(file.open(path));
