@@ -60,7 +60,7 @@ WalkResult walkFrames(FileReader& file, std::uint64_t pos)
     const std::uint64_t size = file.size();
     while (pos + 4 <= size) {
         if (pos < blockStart || pos + 4 > blockStart + block.size()) {
-            file.readAt(pos, kWalkBlockBytes, block);
+            (void)file.readAt(pos, kWalkBlockBytes, block); // a short read shows in block.size()
             blockStart = pos;
             if (block.size() < 4)
                 break; // read error: keep what was counted

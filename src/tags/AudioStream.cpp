@@ -18,7 +18,7 @@ constexpr std::uint64_t kChunkHeaderBytes = 8;
 std::optional<std::uint64_t> MpegAudioStart(FileReader& file)
 {
     Bytes first;
-    file.readAt(0, 12, first);
+    (void)file.readAt(0, 12, first); // fewer than 12 bytes are no RIFF form
     if (riff::FormOf(first) == riff::Form::Rmp3) {
         const riff::ChunkOffsets chunks = riff::FindRiffChunks(file, riff::Find::DataOnly);
         if (chunks.data < 0)
@@ -36,7 +36,8 @@ Bytes WaveFormatChunk(FileReader& file)
                                   [](const riff::RiffChunk& c) { return c.idIs("fmt "); });
     Bytes data;
     if (fmt != layout.chunks.end())
-        file.readAt(fmt->at + kChunkHeaderBytes, std::min<std::size_t>(kFormatFieldBytes, fmt->size), data);
+        (void)file.readAt(fmt->at + kChunkHeaderBytes, std::min<std::size_t>(kFormatFieldBytes, fmt->size),
+                          data); // a chunk cut short reads as zeros
     return data;
 }
 

@@ -14,7 +14,7 @@ namespace quillory {
 // Where the MPEG frames should begin: after the ID3v2 tag at the head (its 2.4 footer
 // included), or at the data of a RIFF MP3's "data" chunk; nullopt for a RIFF MP3
 // without one.
-std::optional<std::uint64_t> MpegAudioStart(FileReader& file);
+[[nodiscard]] std::optional<std::uint64_t> MpegAudioStart(FileReader& file);
 
 // The first 16 bytes (fewer when the chunk or the file is shorter) of a RIFF file's
 // "fmt " chunk; empty when the file is no RIFF or has no such chunk.

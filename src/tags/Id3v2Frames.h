@@ -45,7 +45,7 @@ struct Header {
 };
 
 // True when the bytes begin with "ID3" and hold a 10-byte header.
-bool ParseHeader(ByteView bytes, Header& out);
+[[nodiscard]] bool ParseHeader(ByteView bytes, Header& out);
 
 std::uint32_t SyncsafeToInt(const std::uint8_t* p);
 void IntToSyncsafe(std::uint8_t* p, std::uint32_t n);
@@ -107,7 +107,7 @@ struct Frame {
 // 2.2 three bytes, 2.3 four bytes, 2.4 syncsafe, except that a 2.4 size written as a
 // plain 32-bit number (a known tagger fault) is read plainly when only that reading
 // lands on the next frame, padding or the end. The content may run past the buffer.
-bool FrameAt(ByteView buffer, std::size_t pos, int version, Frame& out);
+[[nodiscard]] bool FrameAt(ByteView buffer, std::size_t pos, int version, Frame& out);
 // Position of the frame after the one at pos, or -1 when no frame header stands there.
 long NextFrame(ByteView buffer, long pos, int version);
 // Every whole frame from FramesStart on, up to the first position that holds no
@@ -116,14 +116,14 @@ std::vector<Frame> WalkFrames(ByteView buffer, int version);
 // End of the last whole frame (FramesStart when there is none).
 std::size_t WalkEnd(ByteView buffer, int version);
 // The first whole frame with this id (of the buffer's version).
-std::optional<Frame> FindFrame(ByteView buffer, int version, std::string_view id);
+[[nodiscard]] std::optional<Frame> FindFrame(ByteView buffer, int version, std::string_view id);
 
 // The frame's content as a reader sees it: grouping byte and data length skipped,
 // 2.4 unsynchronisation undone (the frame's flag, or tagUnsync: a 2.4 header flag
 // means every frame is unsynchronised), compressed data inflated. nullopt for an
 // encrypted frame or content that cannot be undone.
-std::optional<ByteView> FramePayload(ByteView buffer, const Frame& frame, int version, bool tagUnsync, Bytes& scratch,
-                                     Bytes& inflated);
+[[nodiscard]] std::optional<ByteView> FramePayload(ByteView buffer, const Frame& frame, int version, bool tagUnsync,
+                                                   Bytes& scratch, Bytes& inflated);
 
 // Unsynchronisation: a 00 after every FF that is followed by 00 or a byte of E0 or
 // more, and after an FF that ends the buffer.
@@ -157,6 +157,6 @@ struct HeadTag {
 };
 // withBytes false: only the header, the status and the length (for a reader that
 // keeps its own buffer).
-HeadTag ReadHeadTag(FileReader& file, bool withBytes = true);
+[[nodiscard]] HeadTag ReadHeadTag(FileReader& file, bool withBytes = true);
 
 } // namespace quillory::id3v2

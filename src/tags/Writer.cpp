@@ -916,8 +916,10 @@ RowOutcome WriteRow(RowStore& store, int index, WriteWhich which, WriterContext&
     }
 
     if (lifted) {
+        // Said, not swallowed: the file would stay writable without the user knowing.
         int error = 0;
-        SetFileMode(job.path, job.originalMode, &error, job.ops);
+        if (!SetFileMode(job.path, job.originalMode, &error, job.ops))
+            job.showError(job.path, error);
     }
     UpdateRowImage(row, index);
     if (suspended && view)

@@ -306,9 +306,9 @@ TEST(RiffPeerSamples, EveryFileIsWalkedSafely)
             if (found.list < 0)
                 continue;
             Bytes list;
-            file.readAt(std::uint64_t(found.list), std::size_t(std::min<std::uint64_t>(
-                                                       file.size() - std::uint64_t(found.list), limits::kMaxInfoChunkBytes)),
-                        list);
+            const std::uint64_t listBytes =
+                std::min<std::uint64_t>(file.size() - std::uint64_t(found.list), limits::kMaxInfoChunkBytes);
+            ASSERT_TRUE(file.readAt(std::uint64_t(found.list), std::size_t(listBytes), list));
             ASSERT_EQ(riff::FindListInfo(list), 0);
             for (std::string_view id : {"INAM", "IART", "IPRD", "ICRD", "ICMT", "IGNR", "ISFT", "IID3"}) {
                 const long at = riff::FindInfoEntry(list, id);

@@ -407,6 +407,36 @@ INSTANTIATE_TEST_SUITE_P(Answers, ReadOnlyTest,
                                            ReadOnlyCase{"RefusedSkips", Answer::Abort, true, RowOutcome::Skipped}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Refuses to take the owner's write permission away again.
+class KeepsWritePermission : public FileOps {
+public:
+    int chmod(const char* path, mode_t mode) override
+    {
+        if (!(mode & S_IWUSR)) {
+            errno = EPERM;
+            return -1;
+        }
+        return FileOps::chmod(path, mode);
+    }
+};
+
+TEST_F(WriterTest, AReadOnlyModeThatCannotBeRestoredIsReported)
+{
+    KeepsWritePermission keeps;
+    ops = &keeps;
+    const int i = add(QStringLiteral("stuck.mp3"), mp3(Id3v2Builder(3).text("TIT2", 0, u"a").padding(50).build()));
+    ASSERT_EQ(::chmod(QFile::encodeName(row(i).path()).constData(), 0444), 0);
+    edit(i, FieldTitle, QStringLiteral("new"));
+    prompt.answers = {Answer::Yes};
+    prompt.checks = {true};
+    EXPECT_EQ(write(i), RowOutcome::Written);
+    EXPECT_EQ(v2(reread(i), FieldTitle), QStringLiteral("new"));
+    EXPECT_EQ(statOf(row(i).path()).st_mode & 07777, 0644u);
+    // The file stays writable: the user hears of it, with the system's reason.
+    EXPECT_EQ(prompt.messages(), std::vector<QString>{QStringLiteral("Quillory|") + row(i).path() + QLatin1Char('\n') +
+                                                      systemErrorText(EPERM)});
+}
+
 TEST_F(WriterTest, AllAnswersTheReadOnlyQuestionForTheRestOfTheRun)
 {
     for (bool check : {true, false}) {

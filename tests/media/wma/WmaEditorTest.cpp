@@ -433,8 +433,8 @@ TEST_F(WmaEditorTest, WritingReplacesEveryCopyOfTheName)
                                                          stringRecord(u"WM/Genre", u"A"), stringRecord(u"WM/Genre", u"B")}))
                                  .build());
     auto e = open(path);
-    WriteWmaText(*e, QStringLiteral("Title"), QStringLiteral("New"));
-    WriteWmaText(*e, QStringLiteral("WM/Genre"), QStringLiteral("C"));
+    EXPECT_TRUE(WriteWmaText(*e, QStringLiteral("Title"), QStringLiteral("New")));
+    EXPECT_TRUE(WriteWmaText(*e, QStringLiteral("WM/Genre"), QStringLiteral("C")));
     ASSERT_TRUE(CommitWmaEditor(*e).written);
     asf::Header h = headerOf(test::readBytes(path));
     QStringList names;
@@ -557,7 +557,7 @@ TEST_F(WmaEditorTest, CommitOfNoChangeWritesNothing)
 
     // Writing what is already there changes nothing either.
     auto e2 = open(path);
-    WriteWmaText(*e2, QStringLiteral("Title"), QStringLiteral("Same"));
+    EXPECT_TRUE(WriteWmaText(*e2, QStringLiteral("Title"), QStringLiteral("Same")));
     EXPECT_FALSE(CommitWmaEditor(*e2).written);
 
     EXPECT_EQ(test::readBytes(path), before);
@@ -570,7 +570,7 @@ TEST_F(WmaEditorTest, CloseDiscardsAndClosedEditorDoesNothing)
     const QString path = put(AsfFileBuilder::standard().child(contentDescription(QStringLiteral("Kept"))).build());
     const Bytes before = test::readBytes(path);
     auto e = open(path);
-    WriteWmaText(*e, QStringLiteral("Title"), QStringLiteral("Dropped"));
+    EXPECT_TRUE(WriteWmaText(*e, QStringLiteral("Title"), QStringLiteral("Dropped")));
     CloseWmaEditor(*e);
     EXPECT_FALSE(e->isOpen());
     EXPECT_FALSE(ReadWmaAttribute(*e, QStringLiteral("Title")).found);
@@ -598,7 +598,7 @@ TEST_F(WmaEditorTest, OnlyTheEditedObjectAndTheFileSizeChange)
                                .build();
     const QString path = put(original);
     auto e = open(path);
-    WriteWmaText(*e, QStringLiteral("WM/AlbumTitle"), QStringLiteral("A much longer album title"));
+    EXPECT_TRUE(WriteWmaText(*e, QStringLiteral("WM/AlbumTitle"), QStringLiteral("A much longer album title")));
     ASSERT_TRUE(CommitWmaEditor(*e).written);
 
     const Bytes after = test::readBytes(path);
@@ -635,10 +635,10 @@ TEST_F(WmaEditorTest, KeepsModeAndTimeUnlessStamped)
         setMtime(p, 1'000'000'000);
     }
     auto a = open(keep);
-    WriteWmaText(*a, QStringLiteral("Title"), QStringLiteral("x"));
+    EXPECT_TRUE(WriteWmaText(*a, QStringLiteral("Title"), QStringLiteral("x")));
     ASSERT_TRUE(CommitWmaEditor(*a, false).written);
     auto b = open(stamp);
-    WriteWmaText(*b, QStringLiteral("Title"), QStringLiteral("x"));
+    EXPECT_TRUE(WriteWmaText(*b, QStringLiteral("Title"), QStringLiteral("x")));
     ASSERT_TRUE(CommitWmaEditor(*b, true).written);
 
     EXPECT_EQ(statOf(keep).st_mode & 07777, 0640u);
@@ -686,7 +686,7 @@ TEST_F(WmaEditorTest, PicturesAreStoredWholeAndTyped)
     EXPECT_EQ(pictures, 1);
 
     // Anything not PNG is written as JPEG; a length of 0 deletes the picture.
-    WriteWmaPicture(*r, bmp, QString());
+    EXPECT_TRUE(WriteWmaPicture(*r, bmp, QString()));
     EXPECT_EQ(ReadWmaAttribute(*r, QStringLiteral("WM/Picture")).length, bmp.size());
     EXPECT_TRUE(WriteWmaBinary(*r, QStringLiteral("WM/Picture"), bmp, std::size_t(0)));
     EXPECT_FALSE(ReadWmaAttribute(*r, QStringLiteral("WM/Picture")).found);
@@ -749,9 +749,9 @@ TEST_F(WmaEditorTest, NewAttributesGoWhereTheyBelong)
     // No description objects and no Header Extension at all: they are made.
     const QString path = put(AsfFileBuilder::standard().build());
     auto e = open(path);
-    WriteWmaText(*e, QStringLiteral("Copyright"), QStringLiteral("(C) 2024"));
-    WriteWmaText(*e, QStringLiteral("WM/Composer"), QStringLiteral("作曲者"));
-    WriteWmaText(*e, QStringLiteral("WM/Lyrics"), QString(40000, QLatin1Char('x'))); // 80002 bytes
+    EXPECT_TRUE(WriteWmaText(*e, QStringLiteral("Copyright"), QStringLiteral("(C) 2024")));
+    EXPECT_TRUE(WriteWmaText(*e, QStringLiteral("WM/Composer"), QStringLiteral("作曲者")));
+    EXPECT_TRUE(WriteWmaText(*e, QStringLiteral("WM/Lyrics"), QString(40000, QLatin1Char('x')))); // 80002 bytes
     ASSERT_TRUE(CommitWmaEditor(*e).written);
     asf::Header h = headerOf(test::readBytes(path));
     QStringList where;

@@ -153,7 +153,7 @@ TEST_F(WmaErrorGateTest, WriteFailuresPassThroughTheGate)
 
     gate.ResetErrorCount();
     WmaOpenResult again = OpenWmaEditor(path, &gate);
-    WriteWmaText(*again.editor, QStringLiteral("Title"), QStringLiteral("y"));
+    EXPECT_TRUE(WriteWmaText(*again.editor, QStringLiteral("Title"), QStringLiteral("y")));
     CommitWmaEditor(*again.editor);
     ASSERT_EQ(prompt.shown.size(), 2u);
     EXPECT_EQ(prompt.shown[1].text, QStringLiteral("ファイルへの書き出しに失敗"));

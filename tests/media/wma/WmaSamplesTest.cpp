@@ -60,10 +60,10 @@ TEST(WmaPeerSamples, OpenReadWriteAndReopenEveryWmaFile)
         QStringList before = readEverything(*r.editor);
         EXPECT_NE(before.last(), QStringLiteral("0")) << "every sample has a duration";
 
-        WriteWmaText(*r.editor, QStringLiteral("Title"), QStringLiteral("差し替え"));
-        WriteWmaText(*r.editor, QStringLiteral("WM/Genre"), QStringLiteral("Jazz"));
-        WriteWmaNumber(*r.editor, QStringLiteral("WM/TrackNumber"), 9);
-        WriteWmaPicture(*r.editor, picture, QStringLiteral("cover"));
+        EXPECT_TRUE(WriteWmaText(*r.editor, QStringLiteral("Title"), QStringLiteral("差し替え")));
+        EXPECT_TRUE(WriteWmaText(*r.editor, QStringLiteral("WM/Genre"), QStringLiteral("Jazz")));
+        EXPECT_TRUE(WriteWmaNumber(*r.editor, QStringLiteral("WM/TrackNumber"), 9));
+        EXPECT_TRUE(WriteWmaPicture(*r.editor, picture, QStringLiteral("cover")));
         WmaStatus s = CommitWmaEditor(*r.editor);
         ASSERT_TRUE(s.ok);
         ASSERT_TRUE(s.written);
