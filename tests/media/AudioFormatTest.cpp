@@ -13,24 +13,13 @@ using test::ChannelMode;
 using test::FrameSpec;
 using test::MpegVersion;
 
-FrameSpec spec(MpegVersion v, int layer, int bitrateIndex, int rateIndex, ChannelMode mode)
-{
-    FrameSpec s;
-    s.version = v;
-    s.layer = layer;
-    s.bitrateIndex = bitrateIndex;
-    s.sampleRateIndex = rateIndex;
-    s.mode = mode;
-    return s;
-}
-
 // ---- the start and the chunk the container hands over ----
 
 TEST(MpegAudioFormatText, DescribesTheFirstFrameFromTheGivenStart)
 {
     // A mono MPEG-2 frame, then after a gap the stereo frames: what is described
     // depends only on where the caller says the audio starts.
-    const Bytes mono = test::silentFrame(spec(MpegVersion::V2, 3, 8, 0, ChannelMode::Mono));
+    const Bytes mono = test::silentFrame(test::frameSpec(MpegVersion::V2, 3, 8, 0, ChannelMode::Mono));
     const Bytes bytes = test::concat({mono, Bytes(1100, 0), test::silentStream(FrameSpec{}, 2)});
     test::ScratchFolder folder;
     FileReader file;
@@ -129,7 +118,7 @@ TEST(ParseFrameHeader, AcceptsFixtureFramesAtTheirStandardLength)
 {
     for (int index = 1; index < 15; ++index) {
         for (MpegVersion v : {MpegVersion::V1, MpegVersion::V2}) {
-            const FrameSpec s = spec(v, 3, index, 1, ChannelMode::Stereo);
+            const FrameSpec s = test::frameSpec(v, 3, index, 1, ChannelMode::Stereo);
             const auto h = test::frameHeader(s);
             const MpegFrameHeader parsed = ParseFrameHeader(h.data(), 0);
             if (test::standardFrameLength(s) < 21) {

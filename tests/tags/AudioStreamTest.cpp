@@ -38,17 +38,6 @@ AudioFormatResult describe(const Bytes& bytes, const QString& ext, bool textWant
 // The header FF FB 90 64: MPEG-1 Layer III, 128 kbps, 44100 Hz, joint stereo.
 const FrameSpec kCbr128{};
 
-FrameSpec spec(MpegVersion v, int layer, int bitrateIndex, int rateIndex, ChannelMode mode)
-{
-    FrameSpec s;
-    s.version = v;
-    s.layer = layer;
-    s.bitrateIndex = bitrateIndex;
-    s.sampleRateIndex = rateIndex;
-    s.mode = mode;
-    return s;
-}
-
 // ---- MPEG format text ----
 
 struct MpegCase {
@@ -100,17 +89,17 @@ Bytes tagWithFooter(int version, std::size_t padding, bool footer = true)
 const MpegCase kMpegCases[] = {
     {"Id3ThenFrame", [] { return tagThenFrames(0); }, ".mp3", u"MPEG1 Layer3 44100hz J-2ch 128kbps "},
     {"ZerosBetweenTagAndFrame", [] { return tagThenFrames(500); }, ".mp3", u"MPEG1 Layer3 44100hz J-2ch 128kbps "},
-    {"Mpeg2Mono", [] { return test::silentStream(spec(MpegVersion::V2, 3, 8, 0, ChannelMode::Mono), 3); }, ".mp3",
+    {"Mpeg2Mono", [] { return test::silentStream(test::frameSpec(MpegVersion::V2, 3, 8, 0, ChannelMode::Mono), 3); }, ".mp3",
      u"MPEG2 Layer3 22050hz 1ch 64kbps "},
-    {"Mpeg25", [] { return test::silentStream(spec(MpegVersion::V25, 3, 4, 2, ChannelMode::Stereo), 3); }, ".mp3",
+    {"Mpeg25", [] { return test::silentStream(test::frameSpec(MpegVersion::V25, 3, 4, 2, ChannelMode::Stereo), 3); }, ".mp3",
      u"MPEG2.5 Layer3 8000hz 2ch 32kbps "},
-    {"Mpeg1Layer2DualChannel", [] { return test::silentStream(spec(MpegVersion::V1, 2, 12, 1, ChannelMode::DualChannel), 3); },
+    {"Mpeg1Layer2DualChannel", [] { return test::silentStream(test::frameSpec(MpegVersion::V1, 2, 12, 1, ChannelMode::DualChannel), 3); },
      ".mp3", u"MPEG1 Layer2 48000hz D-2ch 224kbps "},
     // the text's bitrate table follows the version only
-    {"Layer1UsesLayer3Column", [] { return test::silentStream(spec(MpegVersion::V1, 1, 14, 2, ChannelMode::Stereo), 3); },
+    {"Layer1UsesLayer3Column", [] { return test::silentStream(test::frameSpec(MpegVersion::V1, 1, 14, 2, ChannelMode::Stereo), 3); },
      ".mp3", u"MPEG1 Layer1 32000hz 2ch 320kbps "},
     {"FreeFormatBitrate", [] {
-         const auto h = test::frameHeader(spec(MpegVersion::V1, 3, 0, 0, ChannelMode::Stereo));
+         const auto h = test::frameHeader(test::frameSpec(MpegVersion::V1, 3, 0, 0, ChannelMode::Stereo));
          return concat({Bytes(h.begin(), h.end()), Bytes(60, 0)});
      },
      ".mp3", u"MPEG1 Layer3 44100hz 2ch 0kbps "},
@@ -221,7 +210,7 @@ TEST(MpegVbri, UnusableValuesKeepTableBitrate)
     } cases[] = {
         // under one second of frames: no bitrate from the header
         {"ZeroSeconds", kCbr128, 10, "MPEG1 Layer3 44100hz J-2ch 128kbps ", 0},
-        {"NoSampleRate", spec(MpegVersion::V1, 3, 9, 3, ChannelMode::JointStereo), 3000,
+        {"NoSampleRate", test::frameSpec(MpegVersion::V1, 3, 9, 3, ChannelMode::JointStereo), 3000,
          "MPEG1 Layer3 0hz J-2ch 128kbps ", 0},
     };
     for (const auto& c : cases) {
