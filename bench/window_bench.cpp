@@ -71,7 +71,8 @@ WindowRun runWindow(const QString& corpus)
         // CLI always does.
         SettingsStore store(o.settingsPath);
         store.writeInt(QStringLiteral("tagadd"), 0x7FF);
-        store.sync();
+        if (!store.sync())
+            std::fprintf(stderr, "window_bench: cannot write %s\n", qPrintable(o.settingsPath));
     }
     o.folders = ComputeFolders(home.filePath(QStringLiteral("bin")), home.filePath(QStringLiteral("data")),
                                QStringLiteral("bench"));

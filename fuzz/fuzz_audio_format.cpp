@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "media/AudioFormat.h"
+#include "tags/AudioStream.h"
 
 using namespace quillory;
 
@@ -32,10 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString path = fuzz::WriteScratch(QStringLiteral("audio") + ext, in.subspan(1));
     FileReader file;
     fuzz::Check(file.open(path), "scratch file does not open");
-    Bytes first;
-    file.readAt(0, 36, first);
-    (void)AudioFormatText(file, first, ext, true, false);
-    (void)AudioFormatText(file, first, ext, true, true);
+    (void)AudioFormatText(file, ext, true, false);
+    (void)AudioFormatText(file, ext, true, true);
     if (ext == QLatin1String(".mp3")) {
         (void)ScanMp3PlayTime(path);
         (void)ScanMp3Properties(path);

@@ -1,7 +1,7 @@
 # Fails when a core source (anything outside a "ui" folder and the GUI entry point)
 # includes a Qt Widgets header.
 file(GLOB_RECURSE files ${SRC}/platform/* ${SRC}/model/* ${SRC}/tags/* ${SRC}/media/* ${SRC}/app/*
-     ${SRC}/gather/* ${SRC}/tools/* ${SRC}/cli/*)
+     ${SRC}/gather/* ${SRC}/tools/* ${SRC}/about/* ${SRC}/cli/*)
 set(bad "")
 foreach(f ${files})
   if(f MATCHES "/ui/")

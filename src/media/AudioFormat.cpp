@@ -1,8 +1,5 @@
 #include "media/AudioFormat.h"
 
-#include "platform/Limits.h"
-#include "tags/Riff.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -31,62 +28,6 @@ const QString& unknownText()
 bool idIs(const std::uint8_t* p, std::string_view id)
 {
     return std::equal(id.begin(), id.end(), p, [](char c, std::uint8_t u) { return std::uint8_t(c) == u; });
-}
-
-// Reads from the bytes the caller already holds when they cover the range, else
-// from the file. Returns the count read.
-std::size_t readHere(FileReader& file, ByteView first, std::uint64_t offset, std::uint8_t* dst,
-                     std::size_t len)
-{
-    if (offset <= first.size() && len <= first.size() - offset) {
-        std::memcpy(dst, first.data() + offset, len);
-        return len;
-    }
-    return file.readAt(offset, dst, len);
-}
-
-std::uint64_t id3v2End(ByteView first)
-{
-    if (first.size() >= 10 && idIs(first.data(), "ID3"))
-        return std::uint64_t(readSynchsafe32(first.data() + 6)) + 10;
-    return 0;
-}
-
-// ---- WAVE ----
-
-AudioFormatResult waveText(FileReader& file, ByteView first, bool textWanted)
-{
-    AudioFormatResult r;
-    if (first.size() < 4 || !idIs(first.data(), "RIFF"))
-        return r;
-
-    // The format chunk may stand after any number of other chunks (LIST, fact, bext...).
-    std::array<std::uint8_t, 16> fmt{};
-    std::uint64_t pos = 12;
-    for (int steps = 0; steps < limits::kMaxRiffChunks; ++steps) {
-        if (pos + 8 > file.size())
-            break;
-        std::array<std::uint8_t, 8> h{};
-        if (readHere(file, first, pos, h.data(), h.size()) != h.size())
-            break;
-        const std::uint32_t size = readU32LE(h.data() + 4);
-        if (idIs(h.data(), "fmt ")) {
-            readHere(file, first, pos + 8, fmt.data(), std::min<std::size_t>(fmt.size(), size));
-            break;
-        }
-        pos += 8 + std::uint64_t(size) + (size & 1u);
-    }
-
-    const std::uint16_t channels = readU16LE(fmt.data() + 2);
-    const std::uint32_t rate = readU32LE(fmt.data() + 4);
-    const std::uint16_t bits = readU16LE(fmt.data() + 14);
-    if ((rate == 0 && channels == 0 && bits == 0) || std::int32_t(rate) < 0)
-        return r;
-    // 32-bit arithmetic, as the column has always shown it.
-    const std::int32_t kbps = std::int32_t(rate * bits * channels) / 1000;
-    if (textWanted)
-        r.text = QStringLiteral("PCM %1bit %2hz %3ch %4kbps").arg(bits).arg(rate).arg(channels).arg(kbps);
-    return r;
 }
 
 // ---- MPEG ----
@@ -119,7 +60,7 @@ WalkResult walkFrames(FileReader& file, std::uint64_t pos)
     const std::uint64_t size = file.size();
     while (pos + 4 <= size) {
         if (pos < blockStart || pos + 4 > blockStart + block.size()) {
-            file.readAt(pos, kWalkBlockBytes, block);
+            (void)file.readAt(pos, kWalkBlockBytes, block); // a short read shows in block.size()
             blockStart = pos;
             if (block.size() < 4)
                 break; // read error: keep what was counted
@@ -138,82 +79,6 @@ WalkResult walkFrames(FileReader& file, std::uint64_t pos)
         pos += std::uint64_t(f.frameLength);
     }
     return w;
-}
-
-AudioFormatResult mpegText(FileReader& file, ByteView first, bool textWanted, bool scan)
-{
-    AudioFormatResult r;
-    const QString unknown = textWanted ? unknownText() : QString();
-
-    std::uint64_t start = 0;
-    if (riff::FormOf(first) == riff::Form::Rmp3) {
-        const riff::ChunkOffsets chunks = riff::FindRiffChunks(file, riff::Find::DataOnly);
-        if (chunks.data < 0) {
-            r.text = unknown;
-            return r;
-        }
-        start = std::uint64_t(chunks.data) + 8;
-    } else {
-        start = id3v2End(first);
-    }
-
-    std::array<std::uint8_t, 4> h{};
-    std::uint64_t headerPos = start;
-    const auto isSync = [](const std::uint8_t* p) { return p[0] == 0xFF && (p[1] & 0xE0) == 0xE0; };
-    if (readHere(file, first, start, h.data(), h.size()) != h.size() || !isSync(h.data())) {
-        std::array<std::uint8_t, kSyncSearchBytes> area{};
-        const std::size_t got = readHere(file, first, start, area.data(), area.size());
-        bool found = false;
-        for (std::size_t i = 0; i + 4 <= got; ++i) {
-            if (isSync(area.data() + i)) {
-                std::memcpy(h.data(), area.data() + i, 4);
-                headerPos = start + i;
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
-            r.text = unknown;
-            return r;
-        }
-    }
-
-    const std::uint32_t hdr = readU32BE(h.data());
-    const int versionBits = int((hdr >> 19) & 3);
-    if (versionBits == 1)
-        return r; // reserved version: nothing to describe
-    const int layer = 4 - int((hdr >> 17) & 3);
-    const int bitrateIndex = int((hdr >> 12) & 15);
-    const int rateIndex = int((hdr >> 10) & 3);
-    const int mode = int((hdr >> 6) & 3);
-    const bool mpeg1 = versionBits == 3;
-    std::int64_t kbps = (mpeg1 ? kTextKbpsMpeg1 : kTextKbpsMpeg2)[bitrateIndex];
-    const int rate = kSampleRates[versionBits][rateIndex];
-    const QString version = mpeg1 ? QStringLiteral("1") : versionBits == 2 ? QStringLiteral("2") : QStringLiteral("2.5");
-    const QString prefix = mode == 1 ? QStringLiteral("J-") : mode == 2 ? QStringLiteral("D-") : QString();
-    const int channels = mode == 3 ? 1 : 2;
-
-    std::array<std::uint8_t, kVbriBytes> vbri{};
-    const std::size_t vbriGot = readHere(file, first, headerPos + kVbriOffset, vbri.data(), vbri.size());
-    if (vbriGot >= kVbriNeeded && idIs(vbri.data(), "VBRI")) {
-        r.vbriFrames = readU32BE(vbri.data() + 14);
-        const std::uint64_t bytes = readU32BE(vbri.data() + 10);
-        if (rate != 0) {
-            const auto seconds = std::int64_t(kVbriSamplesPerFrame / rate * double(r.vbriFrames));
-            if (seconds != 0)
-                kbps = std::int64_t(bytes * 8 / std::uint64_t(seconds)) / 1000;
-            r.vbriDuration = seconds * kHundredNsPerSecond;
-        }
-    } else if (scan) {
-        const WalkResult w = walkFrames(file, id3v2End(first));
-        if (w.bitrateChanges && kbps != 0)
-            r.playSeconds = QString::number(w.total / std::uint64_t(kbps * 1000 / 8));
-    }
-
-    if (textWanted)
-        r.text = QStringLiteral("MPEG%1 Layer%2 %3hz %4%5ch %6kbps ")
-                     .arg(version).arg(layer).arg(rate).arg(prefix).arg(channels).arg(kbps);
-    return r;
 }
 
 // Standard bitrate tables of the frame walk (kbps; index 15 invalid).
@@ -265,16 +130,94 @@ MpegFrameHeader ParseFrameHeader(const std::uint8_t* h, int firstBitrate)
     return f;
 }
 
-AudioFormatResult AudioFormatText(FileReader& file, ByteView first36, const QString& ext,
-                                  bool textWanted, bool scan)
+AudioFormatResult MpegAudioFormatText(FileReader& file, std::optional<std::uint64_t> audioStart, bool textWanted,
+                                      bool scan)
 {
+    AudioFormatResult r;
     if (!file.isOpen())
-        return {};
-    if (ext == QLatin1String(".wav"))
-        return waveText(file, first36, textWanted);
-    if (ext == QLatin1String(".mp3") || ext == QLatin1String(".rmp"))
-        return mpegText(file, first36, textWanted, scan);
-    return {};
+        return r;
+    const QString unknown = textWanted ? unknownText() : QString();
+    if (!audioStart) {
+        r.text = unknown;
+        return r;
+    }
+    const std::uint64_t start = *audioStart;
+
+    std::array<std::uint8_t, 4> h{};
+    std::uint64_t headerPos = start;
+    const auto isSync = [](const std::uint8_t* p) { return p[0] == 0xFF && (p[1] & 0xE0) == 0xE0; };
+    if (file.readAt(start, h.data(), h.size()) != h.size() || !isSync(h.data())) {
+        std::array<std::uint8_t, kSyncSearchBytes> area{};
+        const std::size_t got = file.readAt(start, area.data(), area.size());
+        bool found = false;
+        for (std::size_t i = 0; i + 4 <= got; ++i) {
+            if (isSync(area.data() + i)) {
+                std::memcpy(h.data(), area.data() + i, 4);
+                headerPos = start + i;
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            r.text = unknown;
+            return r;
+        }
+    }
+
+    const std::uint32_t hdr = readU32BE(h.data());
+    const int versionBits = int((hdr >> 19) & 3);
+    if (versionBits == 1)
+        return r; // reserved version: nothing to describe
+    const int layer = 4 - int((hdr >> 17) & 3);
+    const int bitrateIndex = int((hdr >> 12) & 15);
+    const int rateIndex = int((hdr >> 10) & 3);
+    const int mode = int((hdr >> 6) & 3);
+    const bool mpeg1 = versionBits == 3;
+    std::int64_t kbps = (mpeg1 ? kTextKbpsMpeg1 : kTextKbpsMpeg2)[bitrateIndex];
+    const int rate = kSampleRates[versionBits][rateIndex];
+    const QString version = mpeg1 ? QStringLiteral("1") : versionBits == 2 ? QStringLiteral("2") : QStringLiteral("2.5");
+    const QString prefix = mode == 1 ? QStringLiteral("J-") : mode == 2 ? QStringLiteral("D-") : QString();
+    const int channels = mode == 3 ? 1 : 2;
+
+    std::array<std::uint8_t, kVbriBytes> vbri{};
+    const std::size_t vbriGot = file.readAt(headerPos + kVbriOffset, vbri.data(), vbri.size());
+    if (vbriGot >= kVbriNeeded && idIs(vbri.data(), "VBRI")) {
+        r.vbriFrames = readU32BE(vbri.data() + 14);
+        const std::uint64_t bytes = readU32BE(vbri.data() + 10);
+        if (rate != 0) {
+            const auto seconds = std::int64_t(kVbriSamplesPerFrame / rate * double(r.vbriFrames));
+            if (seconds != 0)
+                kbps = std::int64_t(bytes * 8 / std::uint64_t(seconds)) / 1000;
+            r.vbriDuration = seconds * kHundredNsPerSecond;
+        }
+    } else if (scan) {
+        const WalkResult w = walkFrames(file, start);
+        if (w.bitrateChanges && kbps != 0)
+            r.playSeconds = QString::number(w.total / std::uint64_t(kbps * 1000 / 8));
+    }
+
+    if (textWanted)
+        r.text = QStringLiteral("MPEG%1 Layer%2 %3hz %4%5ch %6kbps ")
+                     .arg(version).arg(layer).arg(rate).arg(prefix).arg(channels).arg(kbps);
+    return r;
+}
+
+AudioFormatResult WaveAudioFormatText(ByteView fmtData, bool textWanted)
+{
+    AudioFormatResult r;
+    std::array<std::uint8_t, 16> fmt{};
+    std::copy_n(fmtData.begin(), std::min(fmt.size(), fmtData.size()), fmt.begin());
+
+    const std::uint16_t channels = readU16LE(fmt.data() + 2);
+    const std::uint32_t rate = readU32LE(fmt.data() + 4);
+    const std::uint16_t bits = readU16LE(fmt.data() + 14);
+    if ((rate == 0 && channels == 0 && bits == 0) || std::int32_t(rate) < 0)
+        return r;
+    // 32-bit arithmetic, as the column has always shown it.
+    const std::int32_t kbps = std::int32_t(rate * bits * channels) / 1000;
+    if (textWanted)
+        r.text = QStringLiteral("PCM %1bit %2hz %3ch %4kbps").arg(bits).arg(rate).arg(channels).arg(kbps);
+    return r;
 }
 
 AudioFormatResult WmaAudioFormatText(const std::optional<QString>& bitrate,
@@ -302,25 +245,6 @@ AudioFormatResult WmaAudioFormatText(const std::optional<QString>& bitrate,
     if (textWanted)
         r.text = QStringLiteral("Windows Audio %1hz %2kbps").arg(rate).arg(bitrate ? *bitrate : QStringLiteral("0"));
     return r;
-}
-
-AudioFormatResult ScanMp3Properties(const QString& path)
-{
-    if (!path.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
-        return {};
-    FileReader file;
-    if (!file.open(path))
-        return {};
-    Bytes first;
-    file.readAt(0, 36, first);
-    return AudioFormatText(file, first, QStringLiteral(".mp3"), false, true);
-}
-
-int ScanMp3PlayTime(const QString& path)
-{
-    bool ok = false;
-    const int seconds = ScanMp3Properties(path).playSeconds.toInt(&ok);
-    return ok ? seconds : 0;
 }
 
 } // namespace quillory

@@ -16,22 +16,21 @@ struct AudioFormatResult {
     std::uint32_t vbriFrames = 0;
 };
 
-// MPEG (".mp3", ".rmp") and WAVE (".wav") files. first36 holds the file's first
-// bytes (fewer for short files). ext is lower case with its dot. textWanted: the
-// "音声形式" column is shown; scan: walk every frame (preview player only).
-AudioFormatResult AudioFormatText(FileReader& file, ByteView first36, const QString& ext,
-                                  bool textWanted, bool scan = false);
+// MPEG audio (MP3 and RIFF MP3). audioStart: where the container's tags end and the
+// frames should begin (the frame sync is looked for in the 1 KiB from there); nullopt
+// when the container holds no audio. textWanted: the "音声形式" column is shown;
+// scan: walk every frame from audioStart (preview player only).
+AudioFormatResult MpegAudioFormatText(FileReader& file, std::optional<std::uint64_t> audioStart, bool textWanted,
+                                      bool scan = false);
+
+// WAVE: from the data of the "fmt " chunk (empty when there is none; missing bytes of
+// its first 16 read as zeros).
+AudioFormatResult WaveAudioFormatText(ByteView fmt, bool textWanted);
 
 // WMA: from the editor's "Bitrate" text (kbps as the editor gives it) and "Duration"
 // (100-ns units); absent values as nullopt.
 AudioFormatResult WmaAudioFormatText(const std::optional<QString>& bitrate,
                                      const std::optional<std::uint64_t>& duration, bool textWanted);
-
-// Whole seconds of an MP3 by walking its frames; 0 when unknown (also for a path
-// that does not end in ".mp3").
-int ScanMp3PlayTime(const QString& path);
-// The same walk with everything it found, for the player (VBRI duration and frames).
-AudioFormatResult ScanMp3Properties(const QString& path);
 
 struct MpegFrameHeader {
     bool valid = false;

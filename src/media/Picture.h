@@ -30,7 +30,7 @@ PreparedPicture PreparePictureData(const QString& state, const std::optional<Byt
 
 // JPEG through libjpeg. DecodeJpeg gives a null image for data that does not decode.
 QImage DecodeJpeg(ByteView data);
-std::optional<Bytes> EncodeJpeg(const QImage& image, int quality = 90);
+[[nodiscard]] std::optional<Bytes> EncodeJpeg(const QImage& image, int quality = 90);
 
 // The list thumbnail of a picture file (".jpg", ".jpeg", ".png"): 32 x 16 pixels,
 // JPEG-encoded; empty when the file does not load.

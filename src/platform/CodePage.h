@@ -18,7 +18,7 @@ inline constexpr char16_t kUndecodable = u'\u30FB';
 // Decoding stops at nothing: callers cut at a zero byte where the format says so.
 QString toUnicode(ByteView bytes);
 // Decodes only when every byte sequence is valid CP932 (the strict conversion).
-std::optional<QString> toUnicodeStrict(ByteView bytes);
+[[nodiscard]] std::optional<QString> toUnicodeStrict(ByteView bytes);
 
 // Encodes to CP932. A character CP932 cannot hold (including every character outside
 // the basic plane) becomes `replacement`. A character the table maps only one way

@@ -16,7 +16,7 @@ public:
     FileReader& operator=(const FileReader&) = delete;
     
     // Opens for reading; false with error() set (errno) when it fails.
-    bool open(const QString& path);
+    [[nodiscard]] bool open(const QString& path);
     void close();
     bool isOpen() const { return fd_ >= 0; }
     std::uint64_t size() const { return size_; }
@@ -26,7 +26,7 @@ public:
     // end of the file, 0 on error or past the end).
     std::size_t readAt(std::uint64_t offset, void* dst, std::size_t len);
     // Reads [offset, offset+len) clipped to the file into out (resized to what was read).
-    bool readAt(std::uint64_t offset, std::size_t len, Bytes& out);
+    [[nodiscard]] bool readAt(std::uint64_t offset, std::size_t len, Bytes& out);
 
     // Reads a region once and serves later reads that fall inside it from memory,
     // so that the several small readers of one file cost one system call. Up to two

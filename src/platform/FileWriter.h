@@ -85,16 +85,16 @@ struct FileStamp {
     std::uint64_t size = 0;
 };
 // Stats the file (following symbolic links); false with errno in *error.
-bool ReadFileStamp(const QString& path, FileStamp& out, int* error, FileOps& ops = FileOps::system());
+[[nodiscard]] bool ReadFileStamp(const QString& path, FileStamp& out, int* error, FileOps& ops = FileOps::system());
 
 // Read-only means the owner's write permission is clear.
 inline bool IsReadOnly(const FileStamp& s) { return (s.mode & S_IWUSR) == 0; }
 // Sets the permission bits of the file at path (e.g. to lift or restore read-only).
-bool SetFileMode(const QString& path, mode_t mode, int* error, FileOps& ops = FileOps::system());
+[[nodiscard]] bool SetFileMode(const QString& path, mode_t mode, int* error, FileOps& ops = FileOps::system());
 
 enum class WriteWay { None, InPlace, Rewrite };
 
-struct WriteStatus {
+struct [[nodiscard]] WriteStatus {
     bool ok = false;
     int error = 0; // errno of the step that failed
     WriteWay way = WriteWay::None;
@@ -113,6 +113,6 @@ WriteStatus CommitFilePlan(const QString& path, const FilePlan& plan, const File
 
 // Renames a file without replacing an existing one; false with errno in *error
 // (EEXIST when the new name is taken).
-bool RenameFile(const QString& from, const QString& to, int* error, FileOps& ops = FileOps::system());
+[[nodiscard]] bool RenameFile(const QString& from, const QString& to, int* error, FileOps& ops = FileOps::system());
 
 } // namespace quillory

@@ -29,10 +29,10 @@ QString ExecutableFolder();
 // moves "artist.txt" (from the shared data folder), "Genre.txt" and "urllist.txt"
 // (from the data folder) into the user data folder when they are missing there.
 // False when either folder could not be created.
-bool PrepareFolders(const Folders& folders);
+[[nodiscard]] bool PrepareFolders(const Folders& folders);
 
 // Deletes the work folder with its contents (links inside are removed, never
 // followed). True when it is gone afterwards.
-bool RemoveWorkFolder(const Folders& folders);
+[[nodiscard]] bool RemoveWorkFolder(const Folders& folders);
 
 } // namespace quillory

@@ -38,13 +38,13 @@ public:
     QStringList valueNames() const;
 
     // Each read is empty when the value is absent or of another kind.
-    std::optional<bool> readBool(const QString& name) const;        // DWORD, non-zero = true
-    std::optional<int> readInt(const QString& name) const;          // DWORD as signed 32 bits
-    std::optional<QString> readString(const QString& name) const;
-    std::optional<QByteArray> readBinary(const QString& name) const;
+    [[nodiscard]] std::optional<bool> readBool(const QString& name) const;        // DWORD, non-zero = true
+    [[nodiscard]] std::optional<int> readInt(const QString& name) const;          // DWORD as signed 32 bits
+    [[nodiscard]] std::optional<QString> readString(const QString& name) const;
+    [[nodiscard]] std::optional<QByteArray> readBinary(const QString& name) const;
     // A folder path: Binary holding UTF-16LE (what writeWidePath writes) or a plain
     // String (older files). Present but naming nothing that exists any more: "".
-    std::optional<QString> readWidePath(const QString& name) const;
+    [[nodiscard]] std::optional<QString> readWidePath(const QString& name) const;
 
     void writeBool(const QString& name, bool value);
     void writeInt(const QString& name, int value);
@@ -55,7 +55,7 @@ public:
 
     // Writes pending changes to the file; false when the file could not be written
     // or read back as INI.
-    bool sync();
+    [[nodiscard]] bool sync();
 
 private:
     SettingsStore(std::shared_ptr<QSettings> settings, QString group);

@@ -46,7 +46,7 @@ struct Header {
 };
 
 // True when the bytes begin with "ID3" and hold a 10-byte header.
-bool ParseHeader(ByteView bytes, Header& out);
+[[nodiscard]] bool ParseHeader(ByteView bytes, Header& out);
 
 std::uint32_t SyncsafeToInt(const std::uint8_t* p);
 void IntToSyncsafe(std::uint8_t* p, std::uint32_t n);
@@ -115,7 +115,8 @@ SizeRule V24SizeRule(ByteView frames);
 // The frame header at pos: a valid four-character id (not in 2.2) with a 10-byte
 // header, else a valid three-character id with a 6-byte header. Sizes: 2.2 three
 // bytes, 2.3 four bytes, 2.4 by the tag's rule. The content may run past the buffer.
-bool FrameAt(ByteView buffer, std::size_t pos, int version, Frame& out, SizeRule rule = SizeRule::Syncsafe);
+[[nodiscard]] bool FrameAt(ByteView buffer, std::size_t pos, int version, Frame& out,
+                           SizeRule rule = SizeRule::Syncsafe);
 // Position of the frame after the one at pos, or -1 when no frame header stands there.
 long NextFrame(ByteView buffer, long pos, int version, SizeRule rule = SizeRule::Syncsafe);
 // Every whole frame from FramesStart on (2.4 sizes by V24SizeRule), up to the first position that holds no
@@ -124,14 +125,14 @@ std::vector<Frame> WalkFrames(ByteView buffer, int version);
 // End of the last whole frame (FramesStart when there is none).
 std::size_t WalkEnd(ByteView buffer, int version);
 // The first whole frame with this id (of the buffer's version).
-std::optional<Frame> FindFrame(ByteView buffer, int version, std::string_view id);
+[[nodiscard]] std::optional<Frame> FindFrame(ByteView buffer, int version, std::string_view id);
 
 // The frame's content as a reader sees it: grouping byte and data length skipped,
 // 2.4 unsynchronisation undone (the frame's flag, or tagUnsync: a 2.4 header flag
 // means every frame is unsynchronised), compressed data inflated. nullopt for an
 // encrypted frame or content that cannot be undone.
-std::optional<ByteView> FramePayload(ByteView buffer, const Frame& frame, int version, bool tagUnsync, Bytes& scratch,
-                                     Bytes& inflated);
+[[nodiscard]] std::optional<ByteView> FramePayload(ByteView buffer, const Frame& frame, int version, bool tagUnsync,
+                                                   Bytes& scratch, Bytes& inflated);
 
 // Unsynchronisation: a 00 after every FF that is followed by 00 or a byte of E0 or
 // more, and after an FF that ends the buffer.
@@ -165,6 +166,6 @@ struct HeadTag {
 };
 // withBytes false: only the header, the status and the length (for a reader that
 // keeps its own buffer).
-HeadTag ReadHeadTag(FileReader& file, bool withBytes = true);
+[[nodiscard]] HeadTag ReadHeadTag(FileReader& file, bool withBytes = true);
 
 } // namespace quillory::id3v2

@@ -45,12 +45,12 @@ struct EditableTag {
 // Opens the tag as read from the file (its first 10 + size bytes, or fewer when the
 // file is shorter). nullopt when the bytes do not begin with an ID3v2 header of
 // version 2, 3 or 4.
-std::optional<EditableTag> OpenTag(ByteView fileTag);
+[[nodiscard]] std::optional<EditableTag> OpenTag(ByteView fileTag);
 // A new tag: "ID3", version, revision 0, flags 0x80 when unsynchronising, size 0;
 // no extended header and no padding.
 EditableTag NewTag(int version, bool unsynchronise);
 
-enum class FrameChange {
+enum class [[nodiscard]] FrameChange {
     Replaced,
     Inserted,
     Removed,
@@ -114,7 +114,7 @@ QString UnchangeableTagKind(const EditableTag& tag);
 // size field, the growth taken from the padding; nullopt when the frames do not fit.
 // Rewrite: the old padding kept, plus addPadding zero bytes. nullopt also when the
 // tag would exceed the largest size an ID3v2 header can state.
-std::optional<Bytes> RenderTag(const EditableTag& tag, bool inPlace, std::uint32_t addPadding = 0);
+[[nodiscard]] std::optional<Bytes> RenderTag(const EditableTag& tag, bool inPlace, std::uint32_t addPadding = 0);
 
 // Combined text code of a rendered or edited tag, as the loader folds it over the
 // title, artist, album, genre, comment, composer, lyricist and lyrics frames.

@@ -8,6 +8,7 @@
 #include "model/Genres.h"
 #include "media/wma/WmaErrorGate.h"
 #include "platform/Limits.h"
+#include "tags/AudioStream.h"
 #include "tags/Id3v1.h"
 #include "tags/Id3v2Reader.h"
 #include "tags/LoaderWma.h"
@@ -257,7 +258,7 @@ void TagLoader::putAudioFormat(State& st)
         } else if (st.ext == QLatin1String(".wma")) {
             st.audio = {}; // no editor on the file: nothing is known of its stream
         } else {
-            st.audio = AudioFormatText(file_, st.headView(), st.ext, options_.audioFormatShown());
+            st.audio = AudioFormatText(file_, st.ext, options_.audioFormatShown());
             // A WMA (ASF) file under another name holds no MPEG frames to describe.
             const bool asfContent = asf::StartsWithAsfHeader(st.headView());
             if ((st.ext == QLatin1String(".wav") && !startsWith(st.headView(), "RIFF")) || asfContent)

@@ -14,7 +14,7 @@ public:
         picture_ = ReadWmaAttribute(*editor_, QStringLiteral("WM/Picture"));
         audio_ = ReadWmaAudioValues(*editor_);
     }
-    ~EditorSide() override { CloseWmaEditor(*editor_); }
+    ~EditorSide() override { (void)CloseWmaEditor(*editor_); } // read only: nothing to lose
 
     QString frameText(std::string_view id23) override { return GetWmaFrameText(*editor_, id23, options_); }
     qint64 pictureLength() override { return picture_.found ? qint64(picture_.length) : 0; }

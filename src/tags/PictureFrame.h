@@ -19,12 +19,12 @@ LocatedPicture LocatePictureData(ByteView frame, int version);
 
 // The data of the first picture frame of a tag buffer that begins with the header
 // (unsynchronisation undone); nullopt when there is none or it cannot be read.
-std::optional<Bytes> FirstPictureData(ByteView tag, int version);
+[[nodiscard]] std::optional<Bytes> FirstPictureData(ByteView tag, int version);
 
 // Content of an APIC frame (PIC in 2.2), encoding byte first: encoding 0, the MIME
 // type ("image/jpeg", "image/png", "image/bmp", "image/swf"; 2.2: "JPG", "PNG", "BMP",
 // "SWF"), picture type 0, the description in Shift-JIS, the data. nullopt for data
 // of unknown kind.
-std::optional<Bytes> PictureFrameContent(PictureKind kind, ByteView data, const QString& description, int version);
+[[nodiscard]] std::optional<Bytes> PictureFrameContent(PictureKind kind, ByteView data, const QString& description, int version);
 
 } // namespace quillory

@@ -66,7 +66,7 @@ QString RefusalText(RiffRefusal refusal);
 // walk finds past the RIFF size; none: one will be made after the last chunk the walk
 // finds, before a trailing ID3v1 block) and a trailing ID3v1 block.
 // nullopt when the file is no RIFF or its LIST chunk is too large to hold.
-std::optional<RiffImage> OpenRiff(FileReader& file, const ChunkOffsets& chunks);
+[[nodiscard]] std::optional<RiffImage> OpenRiff(FileReader& file, const ChunkOffsets& chunks);
 
 // Replaces, adds or (empty text) removes the sub-chunk; the text is written as
 // Shift-JIS with its terminator and pad byte. A new entry goes before IID3, else after

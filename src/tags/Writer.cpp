@@ -303,12 +303,12 @@ bool applyV2ToTag(RowJob& job, unsigned mask, id3v2::EditableTag& tag, const Pic
             continue;
         if (f.field == ColPicture) {
             if (pic.prepared.action == PreparedPicture::Action::Remove) {
-                id3v2::SetPictureFrame(tag, std::nullopt);
+                (void)id3v2::SetPictureFrame(tag, std::nullopt); // the written file is checked for it
             } else if (pic.prepared.action == PreparedPicture::Action::Write) {
                 std::optional<Bytes> content = PictureFrameContent(pic.prepared.kind, pic.prepared.data,
                                                                    job.row.sub[ColPictureDescription], tag.version);
                 if (content)
-                    id3v2::SetPictureFrame(tag, content);
+                    (void)id3v2::SetPictureFrame(tag, content); // the written file is checked for it
             }
             continue;
         }
@@ -714,12 +714,12 @@ WmaResult writeWmaSide(RowJob& job)
                 q.buttons = {Answer::All, Answer::Yes, Answer::No, Answer::Cancel};
                 const Answer a = ctx.prompt.Ask(q);
                 if (a == Answer::Abort) {
-                    CloseWmaEditor(editor);
+                    (void)CloseWmaEditor(editor); // nothing written yet
                     return WmaResult::Skipped;
                 }
                 if (a == Answer::Cancel) {
                     ctx.cancelled = true;
-                    CloseWmaEditor(editor);
+                    (void)CloseWmaEditor(editor); // nothing written yet
                     return WmaResult::Cancelled;
                 }
                 if (a == Answer::All)
@@ -751,7 +751,7 @@ WmaResult writeWmaSide(RowJob& job)
         }
     }
     if (!refused.isEmpty()) {
-        CloseWmaEditor(editor);
+        (void)CloseWmaEditor(editor); // the edits are dropped, not written: the failure says why
         return fail(QString::fromUtf16(wmamsg::kSetFailed) + QStringLiteral(" (") + refused + QLatin1Char(')'));
     }
     const bool stillHasPicture = ReadWmaPicture(editor).found;
@@ -899,8 +899,10 @@ RowOutcome WriteRow(RowStore& store, int index, WriteWhich which, WriterContext&
     }
 
     if (lifted) {
+        // Said, not swallowed: the file would stay writable without the user knowing.
         int error = 0;
-        SetFileMode(job.path, job.originalMode, &error, job.ops);
+        if (!SetFileMode(job.path, job.originalMode, &error, job.ops))
+            job.showError(job.path, error);
     }
     UpdateRowImage(row, index);
     if (suspended && view)

@@ -63,7 +63,7 @@ struct WriterContext {
     std::vector<TextLoss> textLosses; // of the rows written so far; reported at the end of the run
 };
 
-enum class RowOutcome {
+enum class [[nodiscard]] RowOutcome {
     Nothing,  // no change to write
     Written,
     Skipped,  // a question was answered so that the row is left as it is

@@ -1,5 +1,8 @@
 #include "app/DataFiles.h"
 
+#include "support/Files.h"
+#include "support/PeerSamples.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -34,12 +37,6 @@ Bytes utf16le(const QString& s, bool bom = false)
         b.push_back(std::uint8_t(c.unicode() >> 8));
     }
     return b;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void writeAll(const QString& path, const QByteArray& data)
@@ -127,7 +124,7 @@ TEST(ArtistText, FileRoundTrip)
     const QStringList artists = {QStringLiteral("スピッツ"), QStringLiteral("Bump of Chicken"),
                                  QStringLiteral("ｶﾀｶﾅ"), QStringLiteral("①②"), QStringLiteral("😀")};
     ASSERT_TRUE(WriteArtistFile(path, artists));
-    EXPECT_EQ(bytesOf(readAll(path)), EncodeArtistText(artists));
+    EXPECT_EQ(bytesOf(test::readData(path)), EncodeArtistText(artists));
     EXPECT_EQ(ReadArtistFile(path), artists);
     // Rewriting replaces the whole file.
     ASSERT_TRUE(WriteArtistFile(path, {QStringLiteral("a")}));
@@ -165,14 +162,14 @@ TEST_F(DataListTest, SectionsKeepListOrder)
 TEST_F(DataListTest, WritesCodePageTextAsTheIniFunctionsDo)
 {
     ASSERT_TRUE(WriteDataListSection(ini(), kCopyrightSection, {QStringLiteral("Copyright (C)"), QStringLiteral("日本")}));
-    EXPECT_EQ(readAll(ini()), QByteArray("[copyright]\r\nCopyright (C)=0\r\n\x93\xFA\x96\x7B=0\r\n"));
+    EXPECT_EQ(test::readData(ini()), QByteArray("[copyright]\r\nCopyright (C)=0\r\n\x93\xFA\x96\x7B=0\r\n"));
 }
 
 TEST_F(DataListTest, CharactersOutsideTheCodePageSwitchToUtf16)
 {
     const QStringList entries = {QStringLiteral("© 2024"), QStringLiteral("😀")};
     ASSERT_TRUE(WriteDataListSection(ini(), kEncoderSection, entries));
-    EXPECT_TRUE(readAll(ini()).startsWith("\xFF\xFE"));
+    EXPECT_TRUE(test::readData(ini()).startsWith("\xFF\xFE"));
     EXPECT_EQ(ReadDataListSection(ini(), kEncoderSection), entries);
 }
 
@@ -181,7 +178,7 @@ TEST_F(DataListTest, OneWayShiftJisCharactersSwitchToUtf16)
     // U+301C would be written as 0x8160 and read back as U+FF5E.
     const QStringList entries = {QStringLiteral("A\u301CB")};
     ASSERT_TRUE(WriteDataListSection(ini(), kEncoderSection, entries));
-    EXPECT_TRUE(readAll(ini()).startsWith("\xFF\xFE"));
+    EXPECT_TRUE(test::readData(ini()).startsWith("\xFF\xFE"));
     EXPECT_EQ(ReadDataListSection(ini(), kEncoderSection), entries);
 }
 
@@ -237,14 +234,12 @@ TEST_F(DataListTest, AnOldEncoderListIsTakenOverOnce)
 // Every sample file, taken as a data file, decodes without harm.
 TEST(DataFilesPeerSamples, AnyBytesDecode)
 {
-    const QString root = QStringLiteral(QUILLORY_PEER_SAMPLES);
-    if (!QFileInfo(root).isDir())
+    const QStringList files = test::peerSampleFiles();
+    if (files.isEmpty())
         GTEST_SKIP() << "no peer samples";
     QTemporaryDir dir;
     int n = 0;
-    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
+    for (const QString& path : files) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             continue;

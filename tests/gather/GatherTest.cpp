@@ -14,40 +14,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/PeerSamples.h"
+#include "support/ScriptedPrompt.h"
 #include "support/Unprivileged.h"
 
 using namespace quillory;
 
 namespace {
 
-// Records what the walk reports and cancels on request.
-class RecordingPrompt : public UserPrompt {
-public:
-    int max = -1;
-    int progressCalls = 0;
-    int steps = 0;
-    int pumps = 0;
-    int polls = 0;
-    int cancelAfterSteps = -1; // -1: never
-
-    void ShowMessage(const QString&, const QString&, PromptIcon) override { ADD_FAILURE() << "no message expected"; }
-    Answer Ask(Question&) override
-    {
-        ADD_FAILURE() << "no question expected";
-        return Answer::Cancel;
-    }
-    void Progress(int m) override
-    {
-        max = m;
-        ++progressCalls;
-    }
-    void Step(int n) override { steps += n; }
-    bool Cancelled() override
-    {
-        ++polls;
-        return cancelAfterSteps >= 0 && steps >= cancelAfterSteps;
-    }
-    void PumpEvents() override { ++pumps; }
+// Records what the walk reports and cancels on request; gathering never shows a
+// message or asks.
+struct RecordingPrompt : test::ScriptedPrompt {
+    RecordingPrompt() { failOnPrompt = true; }
 };
 
 // Lists compared as one readable line, so that a failure shows the paths.
@@ -508,8 +486,8 @@ TEST_F(PlayerFolderTest, NothingWithoutLabelMountOrMusicFolder)
 
 TEST_F(GatherTest, PeerSamplesGatherEveryAcceptedFile)
 {
-    const QString samples = QStringLiteral(QUILLORY_PEER_SAMPLES);
-    if (!QFileInfo(samples).isDir())
+    const QString samples = test::peerSamplesRoot();
+    if (samples.isEmpty())
         GTEST_SKIP() << "no peer samples";
     int expected = 0, files = 0;
     QDirIterator it(samples, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);

@@ -1,5 +1,7 @@
 #include "gather/Playlist.h"
 
+#include "support/PeerSamples.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -154,13 +156,12 @@ TEST_F(ReadPlaylistFileTest, WhatCannotBeReadGivesNothing)
 
 TEST(DecodePlaylistPeerSamples, AnyBytesGiveCleanLines)
 {
-    const QString root = QStringLiteral(QUILLORY_PEER_SAMPLES);
-    if (!QFileInfo(root).isDir())
+    const QStringList paths = test::peerSampleFiles();
+    if (paths.isEmpty())
         GTEST_SKIP() << "no peer samples";
     int files = 0;
-    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
+    for (const QString& path : paths) {
+        QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             continue;
         const QByteArray data = f.read(1 << 20);

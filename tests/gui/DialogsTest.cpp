@@ -27,7 +27,7 @@ namespace {
 template <class D, class F> void whileShown(D& dialog, F action)
 {
     QTimer::singleShot(0, &dialog, [&dialog, action]() mutable {
-        QTest::qWaitFor([&] { return dialog.isVisible(); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isVisible(); }, 5000)) << "the dialog never showed";
         action();
     });
 }
@@ -126,8 +126,7 @@ TEST(InputBox, InputModeHandsBackTheTypedText)
     EXPECT_EQ(d->text(), QStringLiteral("既定"));
     bool focused = false;
     whileShown(*d, [&] {
-        QTest::qWaitFor([&] { return QApplication::focusWidget() == d->edit(); }, 2000);
-        focused = QApplication::focusWidget() == d->edit();
+        focused = QTest::qWaitFor([&] { return QApplication::focusWidget() == d->edit(); }, 2000);
         d->edit()->setText(QStringLiteral("日本語の名前"));
         d->okButton()->click();
     });

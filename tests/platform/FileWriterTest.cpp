@@ -1,5 +1,6 @@
 #include "platform/FileWriter.h"
 
+#include "support/Files.h"
 #include "support/RiffBuilder.h"
 
 #include <QDir>
@@ -18,15 +19,6 @@ namespace quillory {
 namespace {
 
 using test::ScratchFolder;
-
-Bytes readAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray b = f.readAll();
-    return Bytes(b.begin(), b.end());
-}
 
 Bytes sequence(std::size_t n, std::uint8_t seed = 1)
 {
@@ -151,7 +143,7 @@ TEST_F(FileWriterTest, PatchesInPlaceAndKeepsTheOldTime)
     Bytes want = original;
     std::fill_n(want.begin(), 10, 0xAA);
     want.insert(want.end(), 128, 0xBB);
-    EXPECT_EQ(readAll(path), want);
+    EXPECT_EQ(test::readBytes(path), want);
     const FileStamp after = stampOf(path);
     EXPECT_EQ(after.mtime.tv_sec, before.mtime.tv_sec);
     EXPECT_EQ(after.mtime.tv_nsec, before.mtime.tv_nsec);
@@ -169,7 +161,7 @@ TEST_F(FileWriterTest, RewritesThroughANewFileKeepingModeAndTime)
 
     Bytes want(300, 0x11);
     want.insert(want.end(), original.begin() + 100, original.end());
-    EXPECT_EQ(readAll(path), want);
+    EXPECT_EQ(test::readBytes(path), want);
     const FileStamp after = stampOf(path);
     EXPECT_EQ(after.mode & 07777, 0640u);
     EXPECT_EQ(after.mtime.tv_sec, before.mtime.tv_sec);
@@ -199,8 +191,8 @@ TEST_F(FileWriterTest, WritesThroughASymbolicLink)
     FilePlan plan{Piece::memory(Bytes(20, 0x33)), Piece::source(10, 4990)};
     ASSERT_TRUE(CommitFilePlan(link, plan, before, {}).ok);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(readAll(path).size(), 5010u);
-    EXPECT_EQ(readAll(path)[0], 0x33);
+    EXPECT_EQ(test::readBytes(path).size(), 5010u);
+    EXPECT_EQ(test::readBytes(path)[0], 0x33);
 }
 
 TEST_F(FileWriterTest, FailureHalfWayLeavesTheOriginalUntouched)
@@ -212,7 +204,7 @@ TEST_F(FileWriterTest, FailureHalfWayLeavesTheOriginalUntouched)
     const WriteStatus s = CommitFilePlan(path, plan, before, {}, ops);
     EXPECT_FALSE(s.ok);
     EXPECT_EQ(s.error, ENOSPC);
-    EXPECT_EQ(readAll(path), original);
+    EXPECT_EQ(test::readBytes(path), original);
     EXPECT_EQ(entriesOf(folder()), QStringList{QStringLiteral("song.mp3")});
     const FileStamp after = stampOf(path);
     EXPECT_EQ(after.mtime.tv_sec, before.mtime.tv_sec);
@@ -229,7 +221,7 @@ TEST_F(FileWriterTest, FailedFlushOrRenameLeavesTheOriginalUntouched)
         const WriteStatus s = CommitFilePlan(path, plan, before, {}, ops);
         EXPECT_FALSE(s.ok);
         EXPECT_EQ(s.error, step == 0 ? EIO : EXDEV);
-        EXPECT_EQ(readAll(path), original);
+        EXPECT_EQ(test::readBytes(path), original);
         EXPECT_EQ(entriesOf(folder()), QStringList{QStringLiteral("song.mp3")});
     }
 }
@@ -244,7 +236,7 @@ TEST_F(FileWriterTest, FailedInPlacePatchIsRolledBack)
     const WriteStatus s = CommitFilePlan(path, plan, before, {}, ops);
     EXPECT_FALSE(s.ok);
     EXPECT_EQ(s.way, WriteWay::InPlace);
-    EXPECT_EQ(readAll(path), original);
+    EXPECT_EQ(test::readBytes(path), original);
 }
 
 TEST_F(FileWriterTest, PlanReachingPastTheOriginalFails)
@@ -253,7 +245,7 @@ TEST_F(FileWriterTest, PlanReachingPastTheOriginalFails)
     FilePlan plan{Piece::memory(Bytes(3)), Piece::source(4000, 2000)};
     const WriteStatus s = CommitFilePlan(path, plan, before, {});
     EXPECT_FALSE(s.ok);
-    EXPECT_EQ(readAll(path), original);
+    EXPECT_EQ(test::readBytes(path), original);
 }
 
 TEST_F(FileWriterTest, RenameNeverReplacesAnotherFile)
@@ -262,12 +254,12 @@ TEST_F(FileWriterTest, RenameNeverReplacesAnotherFile)
     int error = 0;
     EXPECT_FALSE(RenameFile(path, other, &error));
     EXPECT_EQ(error, EEXIST);
-    EXPECT_EQ(readAll(other), (Bytes{1, 2, 3}));
-    EXPECT_EQ(readAll(path), original);
+    EXPECT_EQ(test::readBytes(other), (Bytes{1, 2, 3}));
+    EXPECT_EQ(test::readBytes(path), original);
 
     const QString fresh = dir.path(QStringLiteral("fresh.rmp"));
     EXPECT_TRUE(RenameFile(path, fresh, &error)) << error;
-    EXPECT_EQ(readAll(fresh), original);
+    EXPECT_EQ(test::readBytes(fresh), original);
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
@@ -368,7 +360,7 @@ TEST_F(InterruptedWriteTest, TermIntAndHangUpRemoveTheTemporaryFile)
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child must still end by the signal";
         EXPECT_EQ(WTERMSIG(status), sig);
         EXPECT_EQ(temps().join(QStringLiteral(", ")).toStdString(), "");
-        EXPECT_EQ(readAll(path), original);
+        EXPECT_EQ(test::readBytes(path), original);
     }
 }
 
@@ -380,7 +372,7 @@ TEST_F(InterruptedWriteTest, LeftoverOfAKilledWriterGoesWithTheNextWrite)
     const QStringList left = temps();
     ASSERT_EQ(left.size(), 1) << "a kill cannot be caught: the temporary file stays";
     EXPECT_TRUE(left[0].startsWith(QStringLiteral(".song.mp3.quillory-%1-").arg(child))) << left[0].toStdString();
-    EXPECT_EQ(readAll(path), original);
+    EXPECT_EQ(test::readBytes(path), original);
 
     // Names of other files, of a live writer and of other programs are not ours to remove.
     const QStringList others = {QStringLiteral(".other.mp3.quillory-%1-abcdef").arg(child),
@@ -394,7 +386,7 @@ TEST_F(InterruptedWriteTest, LeftoverOfAKilledWriterGoesWithTheNextWrite)
     const WriteStatus s = CommitFilePlan(path, plan(), stampOf(path), {});
     ASSERT_TRUE(s.ok) << s.error;
     EXPECT_EQ(s.way, WriteWay::Rewrite);
-    EXPECT_EQ(readAll(path), planned());
+    EXPECT_EQ(test::readBytes(path), planned());
     QStringList want = others;
     want.sort();
     QStringList got = temps();

@@ -1,5 +1,7 @@
 #include "platform/Folders.h"
 
+#include "support/Files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,12 +19,6 @@ void writeFile(const QString& path, const QByteArray& content)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(content);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 struct XdgCase {
@@ -107,10 +103,10 @@ TEST_F(PrepareFoldersTest, MovesOldDataFilesIntoTheUserFolder)
     for (const MigrationCase& c : cases) {
         SCOPED_TRACE(c.file);
         const QString old = (c.fromShared ? f.sharedData : f.data) + QLatin1Char('/') + QLatin1String(c.file);
-        EXPECT_EQ(readFile(f.userData + QLatin1Char('/') + QLatin1String(c.file)), QByteArray("old ") + c.file);
+        EXPECT_EQ(test::readData(f.userData + QLatin1Char('/') + QLatin1String(c.file)), QByteArray("old ") + c.file);
         EXPECT_FALSE(QFileInfo::exists(old));
     }
-    EXPECT_EQ(readFile(f.data + QStringLiteral("/artist.txt")), QByteArray("not this one"));
+    EXPECT_EQ(test::readData(f.data + QStringLiteral("/artist.txt")), QByteArray("not this one"));
 }
 
 TEST_F(PrepareFoldersTest, KeepsTheUsersOwnFiles)
@@ -120,9 +116,9 @@ TEST_F(PrepareFoldersTest, KeepsTheUsersOwnFiles)
     writeFile(f.userData + QStringLiteral("/artist.txt"), "mine");
     writeFile(f.userData + QStringLiteral("/Genre.txt"), "mine");
     ASSERT_TRUE(PrepareFolders(f));
-    EXPECT_EQ(readFile(f.userData + QStringLiteral("/artist.txt")), QByteArray("mine"));
-    EXPECT_EQ(readFile(f.userData + QStringLiteral("/Genre.txt")), QByteArray("mine"));
-    EXPECT_EQ(readFile(f.sharedData + QStringLiteral("/artist.txt")), QByteArray("old"));
+    EXPECT_EQ(test::readData(f.userData + QStringLiteral("/artist.txt")), QByteArray("mine"));
+    EXPECT_EQ(test::readData(f.userData + QStringLiteral("/Genre.txt")), QByteArray("mine"));
+    EXPECT_EQ(test::readData(f.sharedData + QStringLiteral("/artist.txt")), QByteArray("old"));
 }
 
 TEST_F(PrepareFoldersTest, RemoveWorkFolderDeletesContentsButNotWhatLinksPointTo)
@@ -137,7 +133,7 @@ TEST_F(PrepareFoldersTest, RemoveWorkFolderDeletesContentsButNotWhatLinksPointTo
               0);
     EXPECT_TRUE(RemoveWorkFolder(f));
     EXPECT_FALSE(QFileInfo::exists(f.work));
-    EXPECT_EQ(readFile(outside + QStringLiteral("/keep.jpg")), QByteArray("picture"));
+    EXPECT_EQ(test::readData(outside + QStringLiteral("/keep.jpg")), QByteArray("picture"));
     EXPECT_TRUE(QFileInfo(f.userData).isDir());
 }
 
@@ -149,7 +145,7 @@ TEST_F(PrepareFoldersTest, AWorkFolderThatIsALinkLosesOnlyTheLink)
     ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(f.work).constData()), 0);
     EXPECT_TRUE(RemoveWorkFolder(f));
     EXPECT_FALSE(QFileInfo(f.work).isSymLink());
-    EXPECT_EQ(readFile(outside + QStringLiteral("/keep.txt")), QByteArray("keep"));
+    EXPECT_EQ(test::readData(outside + QStringLiteral("/keep.txt")), QByteArray("keep"));
 }
 
 TEST_F(PrepareFoldersTest, RemovingAMissingWorkFolderSucceeds)

@@ -44,6 +44,17 @@ void putU32BE(std::uint8_t* p, std::uint32_t v)
 
 } // namespace
 
+FrameSpec frameSpec(MpegVersion version, int layer, int bitrateIndex, int sampleRateIndex, ChannelMode mode)
+{
+    FrameSpec s;
+    s.version = version;
+    s.layer = layer;
+    s.bitrateIndex = bitrateIndex;
+    s.sampleRateIndex = sampleRateIndex;
+    s.mode = mode;
+    return s;
+}
+
 std::array<std::uint8_t, 4> frameHeader(const FrameSpec& spec)
 {
     std::array<std::uint8_t, 4> h{};

@@ -22,6 +22,9 @@ struct FrameSpec {
     int emphasis = 0;
 };
 
+// A frame of the given kind, padding and emphasis off.
+FrameSpec frameSpec(MpegVersion version, int layer, int bitrateIndex, int sampleRateIndex, ChannelMode mode);
+
 // The four header bytes (no CRC: the protection bit is set).
 std::array<std::uint8_t, 4> frameHeader(const FrameSpec& spec);
 // Bitrate (kbps) and sample rate of the standard tables; 0 for free/invalid indexes.

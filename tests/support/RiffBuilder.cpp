@@ -1,7 +1,5 @@
 #include "support/RiffBuilder.h"
 
-#include <QFile>
-
 namespace quillory::test {
 
 void appendU16LE(Bytes& out, std::uint16_t v)
@@ -166,26 +164,6 @@ Bytes riffMp3(ByteView mpegAudio, InfoListBuilder info, ByteView v1Block, bool v
     if (hasV1 && !v1Inside)
         b.trailing(v1Block);
     return b.build();
-}
-
-// ---- ScratchFolder ----
-
-ScratchFolder::ScratchFolder() = default;
-
-QString ScratchFolder::path(const QString& name) const
-{
-    return dir_.filePath(name);
-}
-
-QString ScratchFolder::write(const QString& name, ByteView bytes)
-{
-    const QString p = path(name);
-    QFile f(p);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {};
-    if (f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()))
-        return {};
-    return p;
 }
 
 } // namespace quillory::test

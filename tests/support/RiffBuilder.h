@@ -2,9 +2,9 @@
 // Byte fixtures for RIFF files: WAVE and RIFF MP3 ("RMP3") with any chunks, LIST/INFO
 // sub-chunks, the IID3 sub-chunk, pad bytes, and sizes that lie on purpose.
 #include "platform/Bytes.h"
+#include "support/Files.h"
 
 #include <QString>
-#include <QTemporaryDir>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -87,18 +87,5 @@ Bytes simpleWave(std::uint16_t channels, std::uint32_t sampleRate, std::uint16_t
 // IID3 entry (inside) or after the RIFF (outside).
 Bytes riffMp3(ByteView mpegAudio, InfoListBuilder info = {}, ByteView v1Block = {},
               bool v1Inside = true);
-
-// Files in a temporary folder that lives as long as the object.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    bool ok() const { return dir_.isValid(); }
-    // Writes bytes to name in the folder and returns the full path.
-    QString write(const QString& name, ByteView bytes);
-    QString path(const QString& name) const;
-
-private:
-    QTemporaryDir dir_;
-};
 
 } // namespace quillory::test

@@ -1,7 +1,9 @@
 #include "tags/Id3v2Frames.h"
 
 #include "platform/FileAccess.h"
+#include "support/Files.h"
 #include "support/Id3v2Builder.h"
+#include "support/PeerSamples.h"
 #include "tags/Id3v2Reader.h"
 #include "tags/Id3v2Writer.h"
 
@@ -21,15 +23,6 @@ using test::bytes;
 using test::concat;
 using test::Id3v2Builder;
 using test::textContent;
-
-Bytes readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray all = f.readAll();
-    return Bytes(all.begin(), all.end());
-}
 
 // Every frame with its payload as a reader decodes it.
 std::vector<std::pair<std::string, Bytes>> framesOf(ByteView buffer, int version, bool tagUnsync)
@@ -250,13 +243,11 @@ TEST(Id3v2Views, ReaderAndWriterAgreeOnFixtures)
 
 TEST(Id3v2Views, ReaderAndWriterAgreeOnPeerSamples)
 {
-    const QString root = QStringLiteral(QUILLORY_PEER_SAMPLES);
-    if (!QFile::exists(root))
-        GTEST_SKIP() << "no peer samples at " << root.toStdString();
+    const QStringList files = test::peerSampleFiles();
+    if (files.isEmpty())
+        GTEST_SKIP() << "no peer samples";
     int tags = 0;
-    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
+    for (const QString& path : files) {
         FileReader file;
         ASSERT_TRUE(file.open(path));
         const HeadTag head = ReadHeadTag(file);
@@ -270,13 +261,13 @@ TEST(Id3v2Views, ReaderAndWriterAgreeOnPeerSamples)
 
 TEST(Id3v2Views, PlainSizedV24TagGetsSyncsafeSizesOnWriting)
 {
-    const QString root = QStringLiteral(QUILLORY_PEER_SAMPLES);
+    const QString root = test::peerSamplesRoot();
     std::vector<Bytes> tags;
     for (const auto& [name, tag] : fixtureTags())
         if (name == "v4 plain sizes")
             tags.push_back(tag);
     if (QFile::exists(root + QStringLiteral("/taglib/005411.id3")))
-        tags.push_back(readFile(root + QStringLiteral("/taglib/005411.id3")));
+        tags.push_back(test::readBytes(root + QStringLiteral("/taglib/005411.id3")));
     for (const Bytes& tag : tags) {
         std::optional<EditableTag> t = OpenTag(tag);
         ASSERT_TRUE(t.has_value());

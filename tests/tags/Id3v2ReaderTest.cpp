@@ -2,7 +2,9 @@
 
 #include "model/Genres.h"
 #include "platform/Limits.h"
+#include "support/Files.h"
 #include "support/Id3v2Builder.h"
+#include "support/PeerSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -729,15 +731,6 @@ const KnownField kKnownFields[] = {
     {"taglib/itunes10.mp3", "TPOS", "1/2"},
 };
 
-Bytes readFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray all = f.readAll();
-    return Bytes(all.begin(), all.end());
-}
-
 // The loader's view of a file: the body after header and extended header, as long as
 // the header says and the file holds, de-unsynchronised for 2.2/2.3.
 bool loaderBody(const Bytes& file, Bytes& body, int& version)
@@ -756,14 +749,12 @@ bool loaderBody(const Bytes& file, Bytes& body, int& version)
 
 TEST(Id3v2PeerSamples, EveryTagIsReadWithoutHarm)
 {
-    const QString root = QStringLiteral(QUILLORY_PEER_SAMPLES);
-    if (!QFile::exists(root))
-        GTEST_SKIP() << "no peer samples at " << root.toStdString();
+    const QStringList files = test::peerSampleFiles();
+    if (files.isEmpty())
+        GTEST_SKIP() << "no peer samples";
     int tags = 0;
-    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const Bytes file = readFile(path);
+    for (const QString& path : files) {
+        const Bytes file = test::readBytes(path);
         SCOPED_TRACE(path.toStdString());
         Bytes body;
         int version = 0;
@@ -782,11 +773,11 @@ TEST(Id3v2PeerSamples, EveryTagIsReadWithoutHarm)
 
 TEST(Id3v2PeerSamples, KnownFieldsMatchAnIndependentReader)
 {
-    const QString root = QStringLiteral(QUILLORY_PEER_SAMPLES);
-    if (!QFile::exists(root))
-        GTEST_SKIP() << "no peer samples at " << root.toStdString();
+    const QString root = test::peerSamplesRoot();
+    if (root.isEmpty())
+        GTEST_SKIP() << "no peer samples";
     for (const KnownField& k : kKnownFields) {
-        const Bytes file = readFile(root + u'/' + QString::fromLatin1(k.file));
+        const Bytes file = test::readBytes(root + u'/' + QString::fromLatin1(k.file));
         Bytes body;
         int version = 0;
         ASSERT_TRUE(loaderBody(file, body, version)) << k.file;

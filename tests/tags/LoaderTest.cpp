@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "support/Id3v2Builder.h"
 #include "support/MpegFrames.h"
+#include "support/PeerSamples.h"
 #include "support/RiffBuilder.h"
 #include "tags/Loader.h"
 
@@ -280,16 +281,15 @@ TEST_F(LoaderTest, RevertRowsDropsVanishedFiles)
 
 TEST(LoaderPeerSamples, EveryPeerSampleLoads)
 {
-    QDir peer(QStringLiteral(QUILLORY_PEER_SAMPLES));
-    if (!peer.exists())
-        GTEST_SKIP() << "peer samples not present";
+    const QStringList files = test::peerSampleFiles();
+    if (files.isEmpty())
+        GTEST_SKIP() << "no peer samples";
     GenreTable genres;
     TagOptions options;
     options.forceAudioFormat = true;
     RowStore store;
-    QDirIterator it(peer.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        store.AddPlaceholderRow(it.next(), {}, false);
+    for (const QString& path : files)
+        store.AddPlaceholderRow(path, {}, false);
     ASSERT_GT(store.count(), 50);
     TagLoader loader(options, &genres);
     for (int i = 0; i < store.count(); ++i) {

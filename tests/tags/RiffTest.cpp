@@ -2,6 +2,7 @@
 
 #include "platform/Limits.h"
 #include "support/MpegFrames.h"
+#include "support/PeerSamples.h"
 #include "support/RiffBuilder.h"
 
 #include <gtest/gtest.h>
@@ -286,14 +287,11 @@ TEST(InfoIdFor, MapsFieldsToInfoIds)
 
 TEST(RiffPeerSamples, EveryFileIsWalkedSafely)
 {
-    const QString root = QStringLiteral(QUILLORY_PEER_SAMPLES);
-    if (!QDir(root).exists())
+    const QStringList paths = test::peerSampleFiles({QStringLiteral("*.wav"), QStringLiteral("*.mp3")});
+    if (paths.isEmpty())
         GTEST_SKIP() << "no peer samples";
-    QDirIterator it(root, {QStringLiteral("*.wav"), QStringLiteral("*.mp3")}, QDir::Files,
-                    QDirIterator::Subdirectories);
     int files = 0;
-    while (it.hasNext()) {
-        const QString path = it.next();
+    for (const QString& path : paths) {
         SCOPED_TRACE(path.toStdString());
         FileReader file;
         ASSERT_TRUE(file.open(path));
@@ -308,9 +306,9 @@ TEST(RiffPeerSamples, EveryFileIsWalkedSafely)
             if (found.list < 0)
                 continue;
             Bytes list;
-            file.readAt(std::uint64_t(found.list), std::size_t(std::min<std::uint64_t>(
-                                                       file.size() - std::uint64_t(found.list), limits::kMaxInfoChunkBytes)),
-                        list);
+            const std::uint64_t listBytes =
+                std::min<std::uint64_t>(file.size() - std::uint64_t(found.list), limits::kMaxInfoChunkBytes);
+            ASSERT_TRUE(file.readAt(std::uint64_t(found.list), std::size_t(listBytes), list));
             ASSERT_EQ(riff::FindListInfo(list), 0);
             for (std::string_view id : {"INAM", "IART", "IPRD", "ICRD", "ICMT", "IGNR", "ISFT", "IID3"}) {
                 const long at = riff::FindInfoEntry(list, id);

@@ -3,6 +3,7 @@
 #include "platform/FileAccess.h"
 #include "support/Id3v2Builder.h"
 #include "support/MpegFrames.h"
+#include "support/PeerSamples.h"
 #include "support/RiffBuilder.h"
 #include "tags/Riff.h"
 
@@ -585,7 +586,7 @@ class RiffPeerWriteTest : public RiffWriterTest, public ::testing::WithParamInte
 
 TEST_P(RiffPeerWriteTest, TitleIsWrittenOrTheWriteIsRefused)
 {
-    const QString path = QStringLiteral(QUILLORY_PEER_SAMPLES "/") + QString::fromUtf8(GetParam().file);
+    const QString path = test::peerSamplesRoot() + u'/' + QString::fromUtf8(GetParam().file);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         GTEST_SKIP() << "no peer sample " << GetParam().file;

@@ -10,9 +10,12 @@
 #include "platform/FileAccess.h"
 #include "platform/FileWriter.h"
 #include "support/AsfBuilder.h"
+#include "support/Files.h"
 #include "support/Id3v2Builder.h"
 #include "support/MpegFrames.h"
+#include "support/PeerSamples.h"
 #include "support/RiffBuilder.h"
+#include "support/ScriptedPrompt.h"
 #include "tags/Id3v1.h"
 #include "tags/Id3v2Reader.h"
 #include "tags/Id3v2Writer.h"
@@ -43,33 +46,8 @@ using test::Id3v2Builder;
 using test::InfoListBuilder;
 using test::RiffBuilder;
 using test::ScratchFolder;
+using test::ScriptedPrompt;
 using test::textContent;
-
-class ScriptedPrompt : public UserPrompt {
-public:
-    std::deque<Answer> answers; // in order; none left: the question is refused
-    std::deque<bool> checks;    // state of the check box as each answer leaves it
-    std::vector<Question> asked;
-    std::vector<QString> messages;
-
-    void ShowMessage(const QString& title, const QString& text, PromptIcon) override
-    {
-        messages.push_back(title + QLatin1Char('|') + text);
-    }
-    Answer Ask(Question& q) override
-    {
-        if (!checks.empty()) {
-            q.checkBoxChecked = checks.front();
-            checks.pop_front();
-        }
-        asked.push_back(q);
-        if (answers.empty())
-            return Answer::Abort;
-        const Answer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
 
 // Fails every write once a byte budget is spent.
 class FailingOps : public FileOps {
@@ -87,15 +65,6 @@ public:
         return w;
     }
 };
-
-Bytes readAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray b = f.readAll();
-    return Bytes(b.begin(), b.end());
-}
 
 const Bytes& audio()
 {
@@ -160,7 +129,7 @@ protected:
     ScratchFolder dir;
     TagOptions options;
     GenreTable genres{GenreLanguage::Japanese};
-    ScriptedPrompt prompt;
+    ScriptedPrompt prompt{Answer::Abort}; // a question the script does not answer is refused
     RowStore store;
     FileOps* ops = nullptr;
 
@@ -199,7 +168,7 @@ protected:
         ctx.fileOps = ops;
         return WriteButtonClick(store, which, ctx);
     }
-    Bytes file(int i) { return readAll(row(i).path()); }
+    Bytes file(int i) { return test::readBytes(row(i).path()); }
     // The row as the loader reads the file now.
     ListRow reread(int i)
     {
@@ -438,6 +407,36 @@ INSTANTIATE_TEST_SUITE_P(Answers, ReadOnlyTest,
                                            ReadOnlyCase{"RefusedSkips", Answer::Abort, true, RowOutcome::Skipped}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Refuses to take the owner's write permission away again.
+class KeepsWritePermission : public FileOps {
+public:
+    int chmod(const char* path, mode_t mode) override
+    {
+        if (!(mode & S_IWUSR)) {
+            errno = EPERM;
+            return -1;
+        }
+        return FileOps::chmod(path, mode);
+    }
+};
+
+TEST_F(WriterTest, AReadOnlyModeThatCannotBeRestoredIsReported)
+{
+    KeepsWritePermission keeps;
+    ops = &keeps;
+    const int i = add(QStringLiteral("stuck.mp3"), mp3(Id3v2Builder(3).text("TIT2", 0, u"a").padding(50).build()));
+    ASSERT_EQ(::chmod(QFile::encodeName(row(i).path()).constData(), 0444), 0);
+    edit(i, FieldTitle, QStringLiteral("new"));
+    prompt.answers = {Answer::Yes};
+    prompt.checks = {true};
+    EXPECT_EQ(write(i), RowOutcome::Written);
+    EXPECT_EQ(v2(reread(i), FieldTitle), QStringLiteral("new"));
+    EXPECT_EQ(statOf(row(i).path()).st_mode & 07777, 0644u);
+    // The file stays writable: the user hears of it, with the system's reason.
+    EXPECT_EQ(prompt.messages(), std::vector<QString>{QStringLiteral("Quillory|") + row(i).path() + QLatin1Char('\n') +
+                                                      systemErrorText(EPERM)});
+}
+
 TEST_F(WriterTest, AllAnswersTheReadOnlyQuestionForTheRestOfTheRun)
 {
     for (bool check : {true, false}) {
@@ -484,8 +483,8 @@ TEST_F(WriterTest, FailureHalfWayLeavesTheFileAndTheRowAsTheyWere)
     EXPECT_EQ(write(i), RowOutcome::Failed);
     EXPECT_EQ(file(i), original);
     EXPECT_EQ(QDir(dir.path(QString())).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
-    ASSERT_EQ(prompt.messages.size(), 1u);
-    EXPECT_EQ(prompt.messages[0], QStringLiteral("Quillory|") + row(i).path() + QLatin1Char('\n') + systemErrorText(ENOSPC));
+    ASSERT_EQ(prompt.messages().size(), 1u);
+    EXPECT_EQ(prompt.messages()[0], QStringLiteral("Quillory|") + row(i).path() + QLatin1Char('\n') + systemErrorText(ENOSPC));
     EXPECT_NE(v2(row(i), FieldChanged), QStringLiteral("0"));
     EXPECT_EQ(v2(row(i), FieldTitle), QStringLiteral("a title that needs a rewrite"));
 }
@@ -496,8 +495,8 @@ TEST_F(WriterTest, MissingFileShowsTheSystemError)
     edit(i, FieldTitle, QStringLiteral("t"));
     QFile::remove(row(i).path());
     EXPECT_EQ(write(i), RowOutcome::Failed);
-    ASSERT_EQ(prompt.messages.size(), 1u);
-    EXPECT_TRUE(prompt.messages[0].endsWith(row(i).path() + QLatin1Char('\n') + systemErrorText(ENOENT)));
+    ASSERT_EQ(prompt.messages().size(), 1u);
+    EXPECT_TRUE(prompt.messages()[0].endsWith(row(i).path() + QLatin1Char('\n') + systemErrorText(ENOENT)));
 }
 
 struct NewTagCase {
@@ -594,10 +593,10 @@ TEST_F(WriterTest, RenameNeverReplacesAnExistingFile)
     const int i = add(QStringLiteral("k.mp3"), mp3({}));
     edit(i, FieldTitle, QStringLiteral("t"));
     ASSERT_EQ(write(i), RowOutcome::Written);
-    EXPECT_EQ(readAll(other), bytes("keep me"));
+    EXPECT_EQ(test::readBytes(other), bytes("keep me"));
     EXPECT_TRUE(row(i).path().endsWith(QLatin1String("k.mp3")));
     EXPECT_EQ(riff::FormOf(file(i)), riff::Form::Rmp3);
-    EXPECT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages().size(), 1u);
 }
 
 TEST_F(WriterTest, RmpWithANewId3v2TagBecomesMp3)
@@ -653,8 +652,8 @@ TEST_F(WriterTest, WaveWhoseAudioLengthIsUnknownIsRefusedWithTheReason)
     edit(i, FieldTitle, QStringLiteral("題名"));
     EXPECT_EQ(write(i), RowOutcome::Failed);
     EXPECT_EQ(file(i), wave);
-    ASSERT_EQ(prompt.messages.size(), 1u);
-    EXPECT_EQ(prompt.messages[0], QStringLiteral("Quillory|") + row(i).path() + QLatin1Char('\n') +
+    ASSERT_EQ(prompt.messages().size(), 1u);
+    EXPECT_EQ(prompt.messages()[0], QStringLiteral("Quillory|") + row(i).path() + QLatin1Char('\n') +
                                       riff::RefusalText(riff::RiffRefusal::OpenAudio));
 }
 
@@ -900,21 +899,19 @@ std::vector<Part> partsOf(const Bytes& bytes, const QString& ext)
 
 TEST_F(WriterTest, PeerSamplesSurviveAWrite)
 {
-    const QString root = QStringLiteral(QUILLORY_PEER_SAMPLES);
-    if (!QFileInfo(root).isDir())
+    const QStringList files = test::peerSampleFiles();
+    if (files.isEmpty())
         GTEST_SKIP() << "no peer samples";
-    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
     int tried = 0;
     int compared = 0;
-    while (it.hasNext()) {
-        const QString source = it.next();
+    for (const QString& source : files) {
         QString ext = LowerExtension(source);
         if (ext == QLatin1String(".id3"))
             ext = QStringLiteral(".mp3"); // a bare tag: written as an MP3 of no audio
         if (ext != QLatin1String(".mp3") && ext != QLatin1String(".wav") && ext != QLatin1String(".wma") &&
             ext != QLatin1String(".rmp"))
             continue;
-        const Bytes original = readAll(source);
+        const Bytes original = test::readBytes(source);
         if (original.size() > 16 * 1024 * 1024)
             continue;
         store.clear();
@@ -922,14 +919,14 @@ TEST_F(WriterTest, PeerSamplesSurviveAWrite)
         edit(i, FieldTitle, QStringLiteral("検査"));
         edit(i, FieldTitle, QStringLiteral("check"), true);
         prompt.answers.clear();
-        prompt.messages.clear();
+        prompt.shown.clear();
         const std::vector<Part> partsBefore = partsOf(original, ext);
         const RowOutcome o = write(i);
         ++tried;
         if (o != RowOutcome::Written) {
             // One side may have been written before the other was refused; then the
             // refusal was said.
-            EXPECT_TRUE(file(i) == original || !prompt.messages.empty())
+            EXPECT_TRUE(file(i) == original || !prompt.messages().empty())
                 << "a write that failed changed " << source.toStdString() << " without a word";
             continue;
         }
@@ -965,7 +962,7 @@ TEST_F(WriterTest, TagSizeBeyondTheFileIsNotWritten)
     edit(i, FieldTitle, QStringLiteral("new"));
     EXPECT_EQ(write(i, WriteWhich::V2), RowOutcome::Failed);
     EXPECT_EQ(file(i), before);
-    EXPECT_TRUE(mentions(prompt.messages, row(i).path()));
+    EXPECT_TRUE(mentions(prompt.messages(), row(i).path()));
     EXPECT_NE(v2(row(i), FieldChanged), QStringLiteral("0"));
 }
 
@@ -985,7 +982,7 @@ TEST_F(WriterTest, TagSizeWithTopBitsSetIsNotWritten)
     edit(i, FieldTitle, QStringLiteral("new"));
     EXPECT_EQ(write(i, WriteWhich::V2), RowOutcome::Failed);
     EXPECT_EQ(file(i), before);
-    EXPECT_TRUE(mentions(prompt.messages, row(i).path()));
+    EXPECT_TRUE(mentions(prompt.messages(), row(i).path()));
 }
 
 TEST_F(WriterTest, TagSizeCoveringTheFirstAudioBytesNeverMovesThem)
@@ -1036,13 +1033,13 @@ TEST_F(WriterTest, ContentsOfAnotherKindAreNeverGivenATag)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        prompt.messages.clear();
+        prompt.shown.clear();
         const int i = add(QString::fromLatin1(c.name), c.content);
         edit(i, FieldTitle, QStringLiteral("x"));
         edit(i, FieldTitle, QStringLiteral("x"), true);
         EXPECT_EQ(write(i), RowOutcome::Failed);
         EXPECT_EQ(file(i), c.content);
-        EXPECT_TRUE(mentions(prompt.messages, QString::fromLatin1(c.why)));
+        EXPECT_TRUE(mentions(prompt.messages(), QString::fromLatin1(c.why)));
     }
 }
 
@@ -1060,8 +1057,8 @@ TEST_F(WriterTest, TextAShiftJisTagCannotHoldIsReportedAndTheRowShowsTheFile)
     EXPECT_NE(v1(fresh, FieldTitle), QStringLiteral("Beyoncé 🌸"));
     EXPECT_EQ(v1(row(i), FieldArtist), QStringLiteral("宇多田ヒカル"));
     // One message for the run, naming the file and both fields.
-    ASSERT_EQ(prompt.messages.size(), 1u);
-    const QString& m = prompt.messages.front();
+    ASSERT_EQ(prompt.messages().size(), 1u);
+    const QString m = prompt.messages().front();
     EXPECT_TRUE(m.contains(row(i).path()));
     EXPECT_TRUE(m.contains(QStringLiteral("Beyoncé 🌸")));
     EXPECT_TRUE(m.contains(QStringLiteral("切り詰め")));
@@ -1080,7 +1077,7 @@ TEST_F(WriterTest, NoId3v1IsAppendedInsideAWmaDataObjectThatRunsPastTheFile)
     edit(i, FieldTitle, QStringLiteral("x"), true);
     EXPECT_EQ(press(WriteWhich::V1).failed, 1);
     EXPECT_EQ(file(i), wma);
-    EXPECT_TRUE(mentions(prompt.messages, QStringLiteral("ID3v1")));
+    EXPECT_TRUE(mentions(prompt.messages(), QStringLiteral("ID3v1")));
 }
 
 TEST_F(WriterTest, UnwritableTagVersionIsReportedAndStaysPending)
@@ -1092,7 +1089,7 @@ TEST_F(WriterTest, UnwritableTagVersionIsReportedAndStaysPending)
     edit(i, FieldTitle, QStringLiteral("new"));
     EXPECT_EQ(write(i, WriteWhich::V2), RowOutcome::Failed);
     EXPECT_EQ(file(i), before);
-    EXPECT_FALSE(prompt.messages.empty());
+    EXPECT_FALSE(prompt.messages().empty());
     EXPECT_NE(v2(row(i), FieldChanged), QStringLiteral("0"));
 }
 

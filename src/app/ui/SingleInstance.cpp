@@ -1,13 +1,54 @@
 #include "app/ui/SingleInstance.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 namespace quillory {
 
 namespace {
 constexpr int kReadTimeoutMs = 5000;
+// How often a waiting start looks for the first instance's socket.
+constexpr int kPollMs = 50;
+
+QString lockPath(const QString& name)
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    QString file = name;
+    file.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return dir + QLatin1Char('/') + file + QStringLiteral(".lock");
+}
+} // namespace
+
+InstanceLock::InstanceLock(const QString& name) : lock_(std::make_unique<QLockFile>(lockPath(name)))
+{
+    // Only a holder that no longer runs makes the lock stale, however old it is.
+    lock_->setStaleLockTime(0);
+}
+
+InstanceLock::~InstanceLock() = default;
+
+bool InstanceLock::tryLock()
+{
+    return lock_->isLocked() || lock_->tryLock(0);
+}
+
+bool WaitForInstance(const QString& name, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!InstanceRunning(name)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(kPollMs);
+    }
+    return true;
 }
 
 InstanceServer::InstanceServer(QObject* parent) : QObject(parent) {}

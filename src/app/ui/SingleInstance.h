@@ -6,8 +6,10 @@
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class QLocalServer;
+class QLockFile;
 
 namespace quillory {
 
@@ -29,6 +31,28 @@ private:
     void onNewConnection();
     QLocalServer* server_ = nullptr;
 };
+
+// The right to be the first instance: a lock file for name in the user's runtime
+// folder, created atomically, so that of two starts at the same moment exactly one
+// opens the window. Held until the object goes; a lock left by a process that no
+// longer runs is taken over.
+class InstanceLock {
+public:
+    explicit InstanceLock(const QString& name);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    // True when this process holds the lock now.
+    [[nodiscard]] bool tryLock();
+
+private:
+    std::unique_ptr<QLockFile> lock_;
+};
+
+// Waits until a window listens on name (the lock holder may still be starting);
+// false when none did within timeoutMs.
+bool WaitForInstance(const QString& name, int timeoutMs);
 
 // Whether a window listens on name.
 bool InstanceRunning(const QString& name, int timeoutMs = 200);

@@ -32,7 +32,7 @@ bool FitsIn(Place place, QStringView name, StoredType type, std::size_t valueByt
 // Description, else (too large for a 16-bit length) to the Metadata Library. A BOOL
 // value is given as 4 bytes and narrowed where the place stores 2. False when no
 // place can hold it (the header is then unchanged).
-bool SetAttribute(Header& header, const QString& name, StoredType type, Bytes value);
+[[nodiscard]] bool SetAttribute(Header& header, const QString& name, StoredType type, Bytes value);
 
 // Removes every stream-0 attribute of the name, wherever it is stored (other tools
 // keep a field in more than one object); the number removed.

@@ -92,11 +92,11 @@ struct FileProperties {
     std::uint32_t flags = 0;        // bit 0: broadcast (durations not valid)
     std::uint32_t maxBitrate = 0;
 };
-std::optional<FileProperties> ReadFileProperties(const Header& header);
+[[nodiscard]] std::optional<FileProperties> ReadFileProperties(const Header& header);
 // Bits per second of the file: the sum over Stream Bitrate Properties, else over the
 // audio streams' average byte rates, else the File Properties maximum; nullopt when
 // none of them is there.
-std::optional<std::uint32_t> ReadTotalBitrate(const Header& header);
+[[nodiscard]] std::optional<std::uint32_t> ReadTotalBitrate(const Header& header);
 
 // Little-endian UTF-16 with a terminating zero, the way ASF stores text.
 Bytes EncodeUtf16z(const QString& text);

@@ -11,7 +11,7 @@ namespace quillory {
 
 class FileReader;
 
-struct ReplaceResult {
+struct [[nodiscard]] ReplaceResult {
     bool ok = false;
     int error = 0; // errno of the failed step
 };

@@ -477,7 +477,7 @@ WmaPicture ReadWmaPicture(const QString& path, WmaErrorGate* gate)
     if (!opened)
         return {};
     WmaPicture p = ReadWmaPicture(*opened.editor);
-    CloseWmaEditor(*opened.editor);
+    (void)CloseWmaEditor(*opened.editor); // nothing was changed: closing cannot lose anything
     return p;
 }
 

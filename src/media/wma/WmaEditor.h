@@ -51,7 +51,7 @@ enum class WmaOpenFailure {
     Damaged, // an ASF header whose sizes or records cannot be trusted
 };
 
-struct WmaOpenResult {
+struct [[nodiscard]] WmaOpenResult {
     std::unique_ptr<WmaEditor> editor; // null on failure
     WmaOpenFailure failure = WmaOpenFailure::None;
     int error = 0;                     // errno when the file could not be read
@@ -68,7 +68,7 @@ QString WmaOpenFailureText(const WmaOpenResult& result);
 // only for the "TAG" look of that path.
 WmaOpenResult OpenWmaEditor(const QString& path, WmaErrorGate* gate = nullptr, FileReader* handle = nullptr);
 
-struct WmaStatus {
+struct [[nodiscard]] WmaStatus {
     bool ok = true;
     int error = 0;        // errno of a failed write
     bool written = false; // the file was rewritten
@@ -102,17 +102,17 @@ WmaValue ReadWmaAttribute(const WmaEditor& editor, const QString& name);
 
 // The write operations return false only when a failure was reported.
 // Empty text deletes the attribute.
-bool WriteWmaText(WmaEditor& editor, const QString& name, const QString& text);
+[[nodiscard]] bool WriteWmaText(WmaEditor& editor, const QString& name, const QString& text);
 // -1 deletes the attribute.
-bool WriteWmaNumber(WmaEditor& editor, const QString& name, std::int32_t value);
+[[nodiscard]] bool WriteWmaNumber(WmaEditor& editor, const QString& name, std::int32_t value);
 // "WM/UserWebURL": bytes are the address in code page 932 (length not given);
 // "WM/Picture": bytes are the picture data, with its description. A given length
 // of 0 deletes the attribute; other names write nothing.
-bool WriteWmaBinary(WmaEditor& editor, const QString& name, ByteView bytes, std::optional<std::size_t> length,
-                    const QString& pictureDescription = {});
+[[nodiscard]] bool WriteWmaBinary(WmaEditor& editor, const QString& name, ByteView bytes,
+                                  std::optional<std::size_t> length, const QString& pictureDescription = {});
 // The two binary structures with their text already in UTF-16.
-bool WriteWmaWebLink(WmaEditor& editor, const QString& url);
-bool WriteWmaPicture(WmaEditor& editor, ByteView data, const QString& description);
+[[nodiscard]] bool WriteWmaWebLink(WmaEditor& editor, const QString& url);
+[[nodiscard]] bool WriteWmaPicture(WmaEditor& editor, ByteView data, const QString& description);
 // Deletes the attribute: every stream-0 copy of the name, so that no reader still
 // finds one left in another object; true when any was deleted.
 bool DeleteWmaAttribute(WmaEditor& editor, const QString& name);

@@ -1,6 +1,7 @@
 #include "media/wma/ReplaceFile.h"
 
 #include "platform/FileAccess.h"
+#include "support/Files.h"
 #include "support/Id3v2Builder.h"
 #include "support/RiffBuilder.h"
 
@@ -17,15 +18,6 @@ namespace quillory {
 namespace {
 
 using namespace quillory::test;
-
-Bytes readAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray a = f.readAll();
-    return Bytes(a.begin(), a.end());
-}
 
 struct stat statOf(const QString& path)
 {
@@ -60,7 +52,7 @@ TEST_F(ReplaceFileTest, WritesHeadAndCopiedRestKeepingModeAndTime)
     ASSERT_TRUE(src.open(p));
     ReplaceResult r = ReplaceFileWith(p, bytes("NEWHEAD"), src, 6, src.size() - 6, false);
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(readAll(p), bytes("NEWHEADbody-bytes-after"));
+    EXPECT_EQ(test::readBytes(p), bytes("NEWHEADbody-bytes-after"));
     EXPECT_EQ(statOf(p).st_mode & 07777, 0604u);
     EXPECT_EQ(statOf(p).st_mtime, 1'000'000'000);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("song.wma")});
@@ -78,7 +70,7 @@ TEST_F(ReplaceFileTest, StampGivesTheCurrentTime)
 TEST_F(ReplaceFileTest, FailuresLeaveTheOriginalAlone)
 {
     const QString p = original();
-    const Bytes before = readAll(p);
+    const Bytes before = test::readBytes(p);
     FileReader src;
     ASSERT_TRUE(src.open(p));
 
@@ -96,7 +88,7 @@ TEST_F(ReplaceFileTest, FailuresLeaveTheOriginalAlone)
     ReplaceResult missing = ReplaceFileWith(folder.path(QStringLiteral("gone.wma")), bytes("X"), src, 0, 0, false);
     EXPECT_EQ(missing.error, ENOENT);
 
-    EXPECT_EQ(readAll(p), before);
+    EXPECT_EQ(test::readBytes(p), before);
     EXPECT_EQ(entries(), QStringList{QStringLiteral("song.wma")});
 }
 
@@ -111,7 +103,7 @@ TEST_F(ReplaceFileTest, WritesThroughASymbolicLink)
     struct stat st{};
     ASSERT_EQ(::lstat(QFile::encodeName(link).constData(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(readAll(target), bytes("Lbody"));
+    EXPECT_EQ(test::readBytes(target), bytes("Lbody"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
 #include "support/AsfBuilder.h"
+#include "support/Files.h"
 #include "support/Id3v2Builder.h"
 #include "support/RiffBuilder.h"
 
@@ -20,15 +21,6 @@ namespace quillory {
 namespace {
 
 using namespace quillory::test;
-
-Bytes readAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray a = f.readAll();
-    return Bytes(a.begin(), a.end());
-}
 
 struct stat statOf(const QString& path)
 {
@@ -392,7 +384,7 @@ TEST_F(WmaEditorTest, WrittenValuesReadBackAfterCommit)
     EXPECT_EQ(GetWmaFrameText(*e, "WXXX", o), QStringLiteral("http://example.jp/ページ"));
 
     // The stored forms: Title in Content Description, the web link as description + address.
-    asf::Header h = headerOf(readAll(path));
+    asf::Header h = headerOf(test::readBytes(path));
     const asf::Object* cd = nullptr;
     const asf::Object* ecd = nullptr;
     for (const asf::Object& obj : h.objects) {
@@ -441,10 +433,10 @@ TEST_F(WmaEditorTest, WritingReplacesEveryCopyOfTheName)
                                                          stringRecord(u"WM/Genre", u"A"), stringRecord(u"WM/Genre", u"B")}))
                                  .build());
     auto e = open(path);
-    WriteWmaText(*e, QStringLiteral("Title"), QStringLiteral("New"));
-    WriteWmaText(*e, QStringLiteral("WM/Genre"), QStringLiteral("C"));
+    EXPECT_TRUE(WriteWmaText(*e, QStringLiteral("Title"), QStringLiteral("New")));
+    EXPECT_TRUE(WriteWmaText(*e, QStringLiteral("WM/Genre"), QStringLiteral("C")));
     ASSERT_TRUE(CommitWmaEditor(*e).written);
-    asf::Header h = headerOf(readAll(path));
+    asf::Header h = headerOf(test::readBytes(path));
     QStringList names;
     for (const asf::Object& obj : h.objects)
         for (const asf::Attribute& a : obj.attributes)
@@ -532,7 +524,7 @@ TEST_F(WmaEditorTest, ClearingRemovesEveryStreamZeroCopy)
         c.clear(*e);
         if (e->isOpen())
             ASSERT_TRUE(CommitWmaEditor(*e).written);
-        const Bytes after = readAll(path);
+        const Bytes after = test::readBytes(path);
         EXPECT_EQ(afterHeader(after), afterHeader(original));
 
         QStringList want = recordsOf(original);
@@ -555,7 +547,7 @@ TEST_F(WmaEditorTest, CommitOfNoChangeWritesNothing)
 {
     const QString path = put(AsfFileBuilder::standard().child(contentDescription(QStringLiteral("Same"))).build());
     setMtime(path, 1'000'000'000);
-    const Bytes before = readAll(path);
+    const Bytes before = test::readBytes(path);
     const ino_t inode = statOf(path).st_ino;
 
     auto e = open(path);
@@ -565,10 +557,10 @@ TEST_F(WmaEditorTest, CommitOfNoChangeWritesNothing)
 
     // Writing what is already there changes nothing either.
     auto e2 = open(path);
-    WriteWmaText(*e2, QStringLiteral("Title"), QStringLiteral("Same"));
+    EXPECT_TRUE(WriteWmaText(*e2, QStringLiteral("Title"), QStringLiteral("Same")));
     EXPECT_FALSE(CommitWmaEditor(*e2).written);
 
-    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(test::readBytes(path), before);
     EXPECT_EQ(statOf(path).st_ino, inode);
     EXPECT_EQ(statOf(path).st_mtime, 1'000'000'000);
 }
@@ -576,15 +568,15 @@ TEST_F(WmaEditorTest, CommitOfNoChangeWritesNothing)
 TEST_F(WmaEditorTest, CloseDiscardsAndClosedEditorDoesNothing)
 {
     const QString path = put(AsfFileBuilder::standard().child(contentDescription(QStringLiteral("Kept"))).build());
-    const Bytes before = readAll(path);
+    const Bytes before = test::readBytes(path);
     auto e = open(path);
-    WriteWmaText(*e, QStringLiteral("Title"), QStringLiteral("Dropped"));
+    EXPECT_TRUE(WriteWmaText(*e, QStringLiteral("Title"), QStringLiteral("Dropped")));
     CloseWmaEditor(*e);
     EXPECT_FALSE(e->isOpen());
     EXPECT_FALSE(ReadWmaAttribute(*e, QStringLiteral("Title")).found);
     EXPECT_TRUE(WriteWmaText(*e, QStringLiteral("Title"), QStringLiteral("Later")));
     EXPECT_FALSE(CommitWmaEditor(*e).written);
-    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(test::readBytes(path), before);
 }
 
 TEST_F(WmaEditorTest, OnlyTheEditedObjectAndTheFileSizeChange)
@@ -606,10 +598,10 @@ TEST_F(WmaEditorTest, OnlyTheEditedObjectAndTheFileSizeChange)
                                .build();
     const QString path = put(original);
     auto e = open(path);
-    WriteWmaText(*e, QStringLiteral("WM/AlbumTitle"), QStringLiteral("A much longer album title"));
+    EXPECT_TRUE(WriteWmaText(*e, QStringLiteral("WM/AlbumTitle"), QStringLiteral("A much longer album title")));
     ASSERT_TRUE(CommitWmaEditor(*e).written);
 
-    const Bytes after = readAll(path);
+    const Bytes after = test::readBytes(path);
     EXPECT_EQ(afterHeader(after), afterHeader(original)); // data, index and ID3v1 untouched
     asf::Header was = headerOf(original), now = headerOf(after);
     ASSERT_EQ(was.objects.size(), now.objects.size());
@@ -643,10 +635,10 @@ TEST_F(WmaEditorTest, KeepsModeAndTimeUnlessStamped)
         setMtime(p, 1'000'000'000);
     }
     auto a = open(keep);
-    WriteWmaText(*a, QStringLiteral("Title"), QStringLiteral("x"));
+    EXPECT_TRUE(WriteWmaText(*a, QStringLiteral("Title"), QStringLiteral("x")));
     ASSERT_TRUE(CommitWmaEditor(*a, false).written);
     auto b = open(stamp);
-    WriteWmaText(*b, QStringLiteral("Title"), QStringLiteral("x"));
+    EXPECT_TRUE(WriteWmaText(*b, QStringLiteral("Title"), QStringLiteral("x")));
     ASSERT_TRUE(CommitWmaEditor(*b, true).written);
 
     EXPECT_EQ(statOf(keep).st_mode & 07777, 0640u);
@@ -678,7 +670,7 @@ TEST_F(WmaEditorTest, PicturesAreStoredWholeAndTyped)
     EXPECT_EQ(GetWmaFrameText(*r, "APIC", TagOptions{}), QStringLiteral("100000"));
     // Too large for the 16-bit lengths of Extended Content Description: it went to
     // the Metadata Library, and the small copy it replaced is gone.
-    asf::Header h = headerOf(readAll(path));
+    asf::Header h = headerOf(test::readBytes(path));
     int pictures = 0;
     for (const asf::Object& o : h.objects) {
         for (const asf::Attribute& a : o.attributes)
@@ -694,7 +686,7 @@ TEST_F(WmaEditorTest, PicturesAreStoredWholeAndTyped)
     EXPECT_EQ(pictures, 1);
 
     // Anything not PNG is written as JPEG; a length of 0 deletes the picture.
-    WriteWmaPicture(*r, bmp, QString());
+    EXPECT_TRUE(WriteWmaPicture(*r, bmp, QString()));
     EXPECT_EQ(ReadWmaAttribute(*r, QStringLiteral("WM/Picture")).length, bmp.size());
     EXPECT_TRUE(WriteWmaBinary(*r, QStringLiteral("WM/Picture"), bmp, std::size_t(0)));
     EXPECT_FALSE(ReadWmaAttribute(*r, QStringLiteral("WM/Picture")).found);
@@ -743,13 +735,13 @@ TEST_F(WmaEditorTest, RemovesTheKnownAttributes)
 TEST_F(WmaEditorTest, RemovingFromAFileWithoutThemClosesWithoutSaving)
 {
     const QString path = put(AsfFileBuilder::standard().child(extendedContent({boolRecord(u"IsVBR", true)})).build());
-    const Bytes before = readAll(path);
+    const Bytes before = test::readBytes(path);
     auto e = open(path);
     WmaStatus s = RemoveWmaAttributes(*e);
     EXPECT_TRUE(s.ok);
     EXPECT_FALSE(s.written);
     EXPECT_FALSE(e->isOpen());
-    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(test::readBytes(path), before);
 }
 
 TEST_F(WmaEditorTest, NewAttributesGoWhereTheyBelong)
@@ -757,11 +749,11 @@ TEST_F(WmaEditorTest, NewAttributesGoWhereTheyBelong)
     // No description objects and no Header Extension at all: they are made.
     const QString path = put(AsfFileBuilder::standard().build());
     auto e = open(path);
-    WriteWmaText(*e, QStringLiteral("Copyright"), QStringLiteral("(C) 2024"));
-    WriteWmaText(*e, QStringLiteral("WM/Composer"), QStringLiteral("作曲者"));
-    WriteWmaText(*e, QStringLiteral("WM/Lyrics"), QString(40000, QLatin1Char('x'))); // 80002 bytes
+    EXPECT_TRUE(WriteWmaText(*e, QStringLiteral("Copyright"), QStringLiteral("(C) 2024")));
+    EXPECT_TRUE(WriteWmaText(*e, QStringLiteral("WM/Composer"), QStringLiteral("作曲者")));
+    EXPECT_TRUE(WriteWmaText(*e, QStringLiteral("WM/Lyrics"), QString(40000, QLatin1Char('x')))); // 80002 bytes
     ASSERT_TRUE(CommitWmaEditor(*e).written);
-    asf::Header h = headerOf(readAll(path));
+    asf::Header h = headerOf(test::readBytes(path));
     QStringList where;
     for (const asf::Object& o : h.objects) {
         for (const asf::Attribute& a : o.attributes)

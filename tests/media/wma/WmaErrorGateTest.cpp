@@ -6,11 +6,11 @@
 #include "support/AsfBuilder.h"
 #include "support/Id3v2Builder.h"
 #include "support/RiffBuilder.h"
+#include "support/ScriptedPrompt.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <sys/stat.h>
 
 namespace quillory {
@@ -18,38 +18,12 @@ namespace {
 
 using namespace quillory::test;
 
-// Records what would have been shown and answers from a script (Ok when it runs out).
-class ScriptedPrompt : public UserPrompt {
-public:
-    struct Shown {
-        QString title;
-        QString text;
-        QList<Answer> buttons;
-    };
-    std::vector<Shown> shown;
-    std::deque<Answer> answers;
-
-    void ShowMessage(const QString& title, const QString& text, PromptIcon) override
-    {
-        shown.push_back({title, text, {}});
-    }
-    Answer Ask(Question& q) override
-    {
-        shown.push_back({q.title, q.text, q.buttons});
-        if (answers.empty())
-            return Answer::Ok;
-        Answer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
-
 const QString kTail = QString::fromUtf16(wmamsg::kOpenFailedTail);
 
 class WmaErrorGateTest : public ::testing::Test {
 protected:
     ScratchFolder folder;
-    ScriptedPrompt prompt;
+    ScriptedPrompt prompt{Answer::Ok};
     WmaErrorGate gate{prompt};
 
     QString garbage(const QString& name, bool id3v1 = false)
@@ -106,7 +80,7 @@ TEST_F(WmaErrorGateTest, OpenFailureStaysSilentWhenItShould)
     };
     int n = 0;
     for (const SilentCase& c : cases) {
-        ScriptedPrompt p;
+        ScriptedPrompt p{Answer::Ok};
         WmaErrorGate g(p);
         const QString path = garbage(QStringLiteral("s%1.wma").arg(n++), c.id3v1);
         if (c.samePathAsLast)
@@ -179,7 +153,7 @@ TEST_F(WmaErrorGateTest, WriteFailuresPassThroughTheGate)
 
     gate.ResetErrorCount();
     WmaOpenResult again = OpenWmaEditor(path, &gate);
-    WriteWmaText(*again.editor, QStringLiteral("Title"), QStringLiteral("y"));
+    EXPECT_TRUE(WriteWmaText(*again.editor, QStringLiteral("Title"), QStringLiteral("y")));
     CommitWmaEditor(*again.editor);
     ASSERT_EQ(prompt.shown.size(), 2u);
     EXPECT_EQ(prompt.shown[1].text, QStringLiteral("ファイルへの書き出しに失敗"));

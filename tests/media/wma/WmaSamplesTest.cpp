@@ -2,6 +2,8 @@
 // interop check hands over to be written.
 #include "media/wma/WmaEditor.h"
 
+#include "support/Files.h"
+#include "support/PeerSamples.h"
 #include "support/RiffBuilder.h"
 
 #include <QDir>
@@ -13,15 +15,6 @@ namespace quillory {
 namespace {
 
 using namespace quillory::test;
-
-Bytes readAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray a = f.readAll();
-    return Bytes(a.begin(), a.end());
-}
 
 Bytes afterHeader(const Bytes& file)
 {
@@ -48,24 +41,11 @@ QStringList readEverything(const WmaEditor& e)
     return out;
 }
 
-QStringList peerFiles(const QString& suffix)
-{
-    QStringList files;
-    QDirIterator it(QStringLiteral(QUILLORY_PEER_SAMPLES), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QString f = it.next();
-        if (suffix.isEmpty() || f.endsWith(suffix, Qt::CaseInsensitive))
-            files << f;
-    }
-    files.sort();
-    return files;
-}
-
 TEST(WmaPeerSamples, OpenReadWriteAndReopenEveryWmaFile)
 {
-    if (!QDir(QStringLiteral(QUILLORY_PEER_SAMPLES)).exists())
+    if (peerSamplesRoot().isEmpty())
         GTEST_SKIP() << "no peer samples";
-    const QStringList files = peerFiles(QStringLiteral(".wma"));
+    const QStringList files = peerSampleFiles({QStringLiteral("*.wma")});
     ASSERT_FALSE(files.isEmpty());
     ScratchFolder folder;
     Bytes picture(70'000, 0x33);
@@ -73,22 +53,22 @@ TEST(WmaPeerSamples, OpenReadWriteAndReopenEveryWmaFile)
     int n = 0;
     for (const QString& sample : files) {
         SCOPED_TRACE(sample.toStdString());
-        const Bytes original = readAll(sample);
+        const Bytes original = test::readBytes(sample);
         const QString copy = folder.write(QStringLiteral("s%1.wma").arg(n++), original);
         WmaOpenResult r = OpenWmaEditor(copy);
         ASSERT_TRUE(r) << r.damage.toStdString();
         QStringList before = readEverything(*r.editor);
         EXPECT_NE(before.last(), QStringLiteral("0")) << "every sample has a duration";
 
-        WriteWmaText(*r.editor, QStringLiteral("Title"), QStringLiteral("差し替え"));
-        WriteWmaText(*r.editor, QStringLiteral("WM/Genre"), QStringLiteral("Jazz"));
-        WriteWmaNumber(*r.editor, QStringLiteral("WM/TrackNumber"), 9);
-        WriteWmaPicture(*r.editor, picture, QStringLiteral("cover"));
+        EXPECT_TRUE(WriteWmaText(*r.editor, QStringLiteral("Title"), QStringLiteral("差し替え")));
+        EXPECT_TRUE(WriteWmaText(*r.editor, QStringLiteral("WM/Genre"), QStringLiteral("Jazz")));
+        EXPECT_TRUE(WriteWmaNumber(*r.editor, QStringLiteral("WM/TrackNumber"), 9));
+        EXPECT_TRUE(WriteWmaPicture(*r.editor, picture, QStringLiteral("cover")));
         WmaStatus s = CommitWmaEditor(*r.editor);
         ASSERT_TRUE(s.ok);
         ASSERT_TRUE(s.written);
 
-        const Bytes written = readAll(copy);
+        const Bytes written = test::readBytes(copy);
         EXPECT_EQ(afterHeader(written), afterHeader(original));
         WmaOpenResult again = OpenWmaEditor(copy);
         ASSERT_TRUE(again) << again.damage.toStdString();
@@ -109,10 +89,10 @@ TEST(WmaPeerSamples, OpenReadWriteAndReopenEveryWmaFile)
 // Files that are no WMA at all (and the broken ones) must fail to open cleanly.
 TEST(WmaPeerSamples, SurvivesEveryOtherSample)
 {
-    if (!QDir(QStringLiteral(QUILLORY_PEER_SAMPLES)).exists())
+    const QStringList files = peerSampleFiles();
+    if (files.isEmpty())
         GTEST_SKIP() << "no peer samples";
     int opened = 0;
-    const QStringList files = peerFiles(QString());
     for (const QString& f : files) {
         WmaOpenResult r = OpenWmaEditor(f);
         if (r) {
@@ -123,7 +103,7 @@ TEST(WmaPeerSamples, SurvivesEveryOtherSample)
             EXPECT_TRUE(r.error != 0 || !r.damage.isEmpty()) << f.toStdString();
         }
     }
-    EXPECT_EQ(opened, peerFiles(QStringLiteral(".wma")).size());
+    EXPECT_EQ(opened, peerSampleFiles({QStringLiteral("*.wma")}).size());
 }
 
 // The interop check (tests/interop/test_wma.py) hands a folder of WMA files made by
