@@ -1,5 +1,6 @@
 #include "app/ListPaint.h"
 
+#include "app/EditorState.h"
 #include "model/Fields.h"
 #include "model/RowStore.h"
 #include "tags/Loader.h"
@@ -114,6 +115,15 @@ StripeColours StripeColoursFor(Rgb panel, bool gridLines)
 {
     return gridLines ? StripeColours{MixTowardWhite(panel, 80), MixTowardWhite(panel, 120)}
                      : StripeColours{MixTowardWhite(panel, 30), MixTowardWhite(panel, 70)};
+}
+
+ViewColours ListViewColours(bool v1View, Rgb window, Rgb panel)
+{
+    if (!v1View)
+        return {window, panel};
+    // The active box colour, lightened so that black text keeps its contrast.
+    constexpr Rgb kV1Tint = rgb(kActiveBoxRgb.r, kActiveBoxRgb.g, kActiveBoxRgb.b);
+    return {MixTowardWhite(kV1Tint, 170), MixTowardWhite(kV1Tint, 40)};
 }
 
 Rgb RowBackground(int index, bool playing, bool striped, const StripeColours& stripes, Rgb window)

@@ -60,6 +60,14 @@ struct StripeColours {
 // Stripes from the panel colour: 30 and 70 toward white, 80 and 120 with grid lines.
 StripeColours StripeColoursFor(Rgb panel, bool gridLines);
 
+// The list's background and stripe base in a view: the ID3v1 view tints both toward
+// the colour of its active boxes, so that the list says which tag it shows.
+struct ViewColours {
+    Rgb window;
+    Rgb panel;
+};
+ViewColours ListViewColours(bool v1View, Rgb window, Rgb panel);
+
 // Background of the row at index (not selected). striped: setting "listback".
 Rgb RowBackground(int index, bool playing, bool striped, const StripeColours& stripes, Rgb window);
 

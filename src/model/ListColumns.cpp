@@ -16,6 +16,7 @@ constexpr std::array<std::pair<int, int>, 4> kOptionalInfoColumns = {
 
 // Shown optional columns: at least this wide, and this wide when nothing is remembered.
 constexpr int kOptionalMinWidth = 50;
+constexpr int kPictureColumn = columnOfSubItem(ColPicture);
 constexpr int kFitMinWidth = 30;
 
 ListColumnDef shown(const char16_t* caption, int width, int min, int max = kNoMaxWidth, bool right = false)
@@ -181,8 +182,10 @@ const std::vector<ColumnGeometry>& ColumnLayout::SetVisibleColumns(int columnMas
         }
         int now = current(c);
         if (v1View) {
-            // The ID3v1 view leaves the optional columns as they are and remembers them.
+            // The ID3v1 view leaves the optional columns as they are and remembers them;
+            // it has no pictures, so their column closes until the view switches back.
             rememberWidth(c, now);
+            g.width = c == kPictureColumn ? 0 : now;
             continue;
         }
         if (now > 0 && g.maxWidth > 1)

@@ -26,6 +26,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -956,29 +958,156 @@ TEST_F(Editing, TheUsersEditorGivesItsTextToTheRowItWasOpenedOn)
     qputenv("VISUAL", oldVisual);
 }
 
-TEST_F(Editing, TypedArtistsJoinTheArtistListWhichIsSavedAtClose)
+TEST_F(Editing, TypedArtistsStayOutOfTheArtistList)
 {
     open({{QStringLiteral("曲1"), QStringLiteral("歌手")}, {QStringLiteral("曲2"), QStringLiteral("歌手")}});
-    const int before = int(win().artistList().size());
+    const QStringList before = win().artistList();
     win().selectRows({0});
     type(EditBox::V2Artist, QStringLiteral("新人"));
     leaveBoxes();
+    win().settings().directEdit = true;
     win().selectRows({1});
-    type(EditBox::V2Artist, QStringLiteral("新人"));
-    leaveBoxes();
-    EXPECT_EQ(int(win().artistList().size()), before + 1);
-    EXPECT_EQ(win().artistList().count(QStringLiteral("新人")), 1);
+    typeInCell(1, ColArtist, QStringLiteral("別の新人"));
+    enterIfOpen();
+    ASSERT_EQ(store().row(1).sub[ColArtist], QStringLiteral("別の新人"));
+    EXPECT_EQ(win().artistList(), before);
     auto* v2 = qobject_cast<QComboBox*>(box(EditBox::V2Artist));
-    auto* v1 = qobject_cast<QComboBox*>(box(EditBox::V1Artist));
     ASSERT_NE(v2, nullptr);
-    ASSERT_NE(v1, nullptr);
-    EXPECT_GE(v2->findText(QStringLiteral("新人")), 0);
-    EXPECT_GE(v1->findText(QStringLiteral("新人")), 0);
+    EXPECT_LT(v2->findText(QStringLiteral("新人")), 0);
 
     const QString file = h_->folders().userData + QLatin1Char('/') + kArtistFileName;
     prompt().answers = {Answer::Yes};
     ASSERT_TRUE(h_->close());
-    EXPECT_TRUE(ReadArtistFile(file).contains(QStringLiteral("新人")));
+    EXPECT_FALSE(ReadArtistFile(file).contains(QStringLiteral("新人")));
+}
+
+TEST_F(Editing, TheCurrentColumnIsPaintedInTheColumnOfItsField)
+{
+    open({{QStringLiteral("曲1"), QStringLiteral("歌手")}, {QStringLiteral("曲2"), QStringLiteral("歌手")}});
+    TMyListView* list = win().listView();
+    const QColor current(0xFF, 0xF0, 0xB0);
+    for (int field : {int(ColTitle), int(ColArtist), int(ColAlbum), int(ColYear)}) {
+        SCOPED_TRACE(field);
+        const QRect cell = list->visualRect(list->model()->index(1, columnOfSubItem(field)));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        ASSERT_EQ(win().editorState().currentColumn, field);
+        const QImage image = list->viewport()->grab().toImage();
+        auto background = [&](int column) {
+            const QRect r = list->visualRect(list->model()->index(1, column));
+            return QColor(image.pixel(r.left() + 1, r.top() + 2));
+        };
+        for (int column = 1; column <= columnOfSubItem(ColYear); ++column)
+            EXPECT_EQ(background(column) == current, column == columnOfSubItem(field)) << "column " << column;
+    }
+}
+
+TEST_F(Editing, SwitchingTheViewLaysOutTheListForTheShownTag)
+{
+    open({{QStringLiteral("曲1"), QStringLiteral("歌手")}, {QStringLiteral("曲2"), QStringLiteral("歌手")}});
+    TMyListView* list = win().listView();
+    const int pic = columnOfSubItem(ColPicture);
+    // The picture column shown (its mask bit), at a width the user chose.
+    win().settings().tagAdd = 1 << ColumnMaskBit(ColPicture);
+    win().SetVisibleColumns();
+    list->horizontalHeader()->resizeSection(pic, 120);
+    win().action(Cmd::FitToWindow)->setChecked(false);
+    list->horizontalHeader()->resizeSection(1, 250);
+    const QColor v2Base = list->palette().base().color();
+    const int before = list->columnWidth(1);
+
+    win().IDTagChkBoxMouseDown(1);
+    ASSERT_EQ(store().side(), PrimarySide::V1);
+    EXPECT_TRUE(list->isColumnHidden(pic) || list->columnWidth(pic) == 0) << "ID3v1 holds no picture";
+    EXPECT_NE(list->palette().base().color(), v2Base);
+    int shown = 0;
+    for (int c = 0; c < kListColumnCount; ++c)
+        shown += list->isColumnHidden(c) ? 0 : list->columnWidth(c);
+    EXPECT_LE(std::abs(shown - list->viewport()->width()), 3) << "the text columns fill the view";
+
+    win().IDTagChkBoxMouseDown(2);
+    ASSERT_EQ(store().side(), PrimarySide::V2);
+    EXPECT_FALSE(list->isColumnHidden(pic));
+    EXPECT_EQ(list->columnWidth(pic), 120);
+    EXPECT_EQ(list->columnWidth(1), before);
+    EXPECT_EQ(list->palette().base().color(), v2Base);
+}
+
+TEST_F(Editing, DeletedRowsLeaveTheBoxes)
+{
+    open({{QStringLiteral("曲1"), QStringLiteral("歌手1")}, {QStringLiteral("曲2"), QStringLiteral("歌手2")},
+          {QStringLiteral("曲3"), QStringLiteral("歌手3")}});
+    const struct {
+        const char* name;
+        std::vector<int> rows;
+    } cases[] = {{"the middle of three", {1}}, {"the first of two", {0}}, {"the last row", {0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        win().selectRows(c.rows);
+        const QString shown = win().editPanels()->text(EditBox::V2Title);
+        ASSERT_FALSE(shown.isEmpty());
+        QWidget* list = win().listView();
+        list->setFocus(Qt::OtherFocusReason);
+        win().Delete1Click();
+        for (int i = 0; i < store().count(); ++i)
+            ASSERT_NE(store().row(i).sub[ColTitle], shown);
+        for (EditBox b : {EditBox::V2Title, EditBox::V2Artist, EditBox::V1Title})
+            EXPECT_EQ(win().editPanels()->text(b), QString()) << int(b);
+        QApplication::processEvents();
+        EXPECT_EQ(win().editPanels()->text(EditBox::V2Title), QString());
+    }
+}
+
+TEST_F(Editing, TheCopyrightSwitchShowsTheCopyrightOrThePartOfSetBoxes)
+{
+    open({{QStringLiteral("曲1"), QStringLiteral("歌手")}});
+    win().selectRows({0});
+    win().SpeedButton12Click();
+    auto* sw = win().findChild<QPushButton*>(QStringLiteral("CopyrightSwitch"));
+    ASSERT_NE(sw, nullptr);
+    EXPECT_EQ(sw->text(), QStringLiteral("著作権∇"));
+    EXPECT_TRUE(box(EditBox::Copyright)->isVisible());
+    EXPECT_FALSE(box(EditBox::DiscNumber)->isVisible());
+    EXPECT_FALSE(box(EditBox::DiscNumber)->isEnabled());
+    sw->click();
+    EXPECT_EQ(sw->text(), QStringLiteral("何枚組"));
+    EXPECT_FALSE(box(EditBox::Copyright)->isVisible());
+    EXPECT_TRUE(box(EditBox::DiscNumber)->isVisible());
+    EXPECT_TRUE(box(EditBox::DiscCount)->isEnabled());
+    paste(EditBox::DiscNumber, QStringLiteral("2"));
+    paste(EditBox::DiscCount, QStringLiteral("3"));
+    EXPECT_EQ(store().row(0).sub[ColDiscSet], QStringLiteral("2/3"));
+    sw->click();
+    EXPECT_TRUE(box(EditBox::Copyright)->isVisible());
+    EXPECT_FALSE(box(EditBox::DiscCount)->isEnabled());
+}
+
+TEST_F(Editing, ACommentTypedWithATabIsMarkedBeforeAWriteTakesIt)
+{
+    open({{QStringLiteral("曲1"), QStringLiteral("歌手")}});
+    win().action(Cmd::ShowCommentTagBox)->trigger();
+    win().selectRows({0});
+    auto* memo = qobject_cast<QPlainTextEdit*>(box(EditBox::V2Comment));
+    ASSERT_NE(memo, nullptr);
+    memo->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(memo->hasFocus());
+    QTest::keyClicks(memo, QStringLiteral("ab"));
+    QTest::keyClick(memo, Qt::Key_Tab);
+    QTest::keyClicks(memo, QStringLiteral("c"));
+    ASSERT_TRUE(memo->hasFocus()) << "Tab stays in the comment";
+    const QString typed = memo->toPlainText();
+    const ListRow& row = store().row(0);
+    // Whatever of the typing reached the row carries the comment's mark.
+    const bool marked = (row.sub[ColChangedV2].toUInt() & ChangeBit(FieldComment)) != 0;
+    EXPECT_EQ(row.sub[ColComment] != QString(), marked) << row.sub[ColComment].toStdString();
+    EXPECT_EQ(row.sub[ColComment], typed);
+    leaveBoxes();
+    // Another field's write puts exactly the marked comment into the file.
+    paste(EditBox::V2Title, QStringLiteral("新しい題"));
+    leaveBoxes();
+    win().WriteButtonClick(2);
+    const ListRow back = readBack(paths_[0]);
+    EXPECT_EQ(back.sub[ColTitle], QStringLiteral("新しい題"));
+    EXPECT_EQ(back.sub[ColComment], marked ? typed : QString());
 }
 
 TEST(TextEditorLauncher, VisualComesBeforeEditorAndXdgOpenIsTheLastResort)

@@ -8,6 +8,7 @@
 #include "app/HandOver.h"
 #include "app/Settings.h"
 #include "app/ui/ListModel.h"
+#include "app/ui/EditPanels.h"
 #include "app/ui/ListView.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/StatusBar.h"
@@ -18,7 +19,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QMenu>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -416,13 +420,93 @@ TEST(MainWindow, DroppedAndPastedFilesAreAddedExactly)
         GTEST_SKIP() << "no clipboard on this platform";
     h.window().selectRows({0});
     h.window().PopupMenu1Popup();
-    EXPECT_TRUE(h.window().action(Cmd::Paste)->isVisible());
+    EXPECT_TRUE(h.window().popupAction(Cmd::Paste)->isVisible());
     h.window().Paste1Click();
     EXPECT_EQ(h.window().rowStore().count(), 7);
     EXPECT_EQ(h.window().rowStore().row(6).path(), files[2]);
     cb->clear();
     h.window().PopupMenu1Popup();
-    EXPECT_FALSE(h.window().action(Cmd::Paste)->isVisible());
+    EXPECT_FALSE(h.window().popupAction(Cmd::Paste)->isVisible());
+}
+
+TEST(MainWindow, DeleteAndCtrlVInTheListDeleteRowsAndPasteFiles)
+{
+    QTemporaryDir lib;
+    QStringList files = makeFiles(lib.filePath(QStringLiteral("m")), 3);
+    WindowHarness h;
+    h.showAndSettle();
+    TDU3ZiruVozivDlg& w = h.window();
+    w.GatherPaths(lib.filePath(QStringLiteral("m")));
+    ASSERT_EQ(w.rowStore().count(), 3);
+    w.selectRows({1});
+    w.listView()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(w.listView(), Qt::Key_Delete);
+    EXPECT_EQ(rowPaths(w.rowStore()), (QStringList{files[0], files[2]}));
+
+    QClipboard* cb = QApplication::clipboard();
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(files[1])});
+    cb->setMimeData(data);
+    if (!cb->mimeData() || !cb->mimeData()->hasUrls())
+        GTEST_SKIP() << "no clipboard on this platform";
+    QTest::keyClick(w.listView(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(rowPaths(w.rowStore()), (QStringList{files[0], files[2], files[1]}));
+    cb->clear();
+}
+
+TEST(MainWindow, ThePopupsRulesLeaveTheMainMenuAndMenusRefreshWhenOpened)
+{
+    QTemporaryDir lib;
+    makeFiles(lib.filePath(QStringLiteral("m")), 2);
+    WindowHarness h;
+    h.showAndSettle();
+    TDU3ZiruVozivDlg& w = h.window();
+    w.GatherPaths(lib.filePath(QStringLiteral("m")));
+    QApplication::clipboard()->clear();
+    w.selectRows({0});
+    w.PopupMenu1Popup();
+    EXPECT_FALSE(w.popupAction(Cmd::Paste)->isVisible());
+    EXPECT_TRUE(w.action(Cmd::Paste)->isVisible()) << "the edit menu keeps its entry";
+    EXPECT_NE(w.popupAction(Cmd::Paste), w.action(Cmd::Paste));
+    // The pop-up's own entry runs the command too.
+    w.popupAction(Cmd::AddFolder)->setEnabled(true);
+    int asked = 0;
+    h.dialogs().folder = [&](const QString&) {
+        ++asked;
+        return QString();
+    };
+    w.popupAction(Cmd::AddFolder)->trigger();
+    EXPECT_EQ(asked, 1);
+
+    // A menu shows its entries as their rules stand when it opens.
+    auto* fileMenu = w.findChild<QMenu*>(QStringLiteral("Menu%1").arg(int(Cmd::AddMenu)));
+    ASSERT_NE(fileMenu, nullptr);
+    auto open = [&] {
+        fileMenu->popup(QPoint(10, 10));
+        fileMenu->hide();
+    };
+    w.operations().setGathering(true);
+    open();
+    EXPECT_FALSE(w.action(Cmd::AddFolder)->isEnabled());
+    EXPECT_FALSE(w.action(Cmd::AddFiles)->isEnabled());
+    EXPECT_FALSE(w.action(Cmd::AddUntagged)->isEnabled()) << "not in this build";
+    w.operations().setGathering(false);
+    open();
+    EXPECT_TRUE(w.action(Cmd::AddFolder)->isEnabled());
+    EXPECT_FALSE(w.action(Cmd::AddUntagged)->isEnabled());
+}
+
+TEST(MainWindow, ScrollStaysDisabledWithoutAPlayer)
+{
+    WindowHarness h;
+    h.showAndSettle();
+    TDU3ZiruVozivDlg& w = h.window();
+    QCheckBox* scroll = w.editPanels()->scrollSwitch();
+    EXPECT_FALSE(scroll->isEnabled());
+    w.SetBusyState(true);
+    w.SetBusyState(false);
+    w.UpdateUiState();
+    EXPECT_FALSE(scroll->isEnabled());
 }
 
 TEST(MainWindow, PopupEntriesFollowTheSelection)

@@ -119,6 +119,25 @@ TEST(ListColumns, V1ViewKeepsOptionalColumnsAndRestoresMainWidthsOnReturn)
     EXPECT_FALSE(back[1].autoSize);
 }
 
+TEST(ListColumns, V1ViewClosesThePictureColumnAndTheV2ViewReopensItAtItsWidth)
+{
+    ColumnLayout layout;
+    const int pic = columnOfSubItem(ColPicture), composer = columnOfSubItem(ColComposer);
+    const int mask = 1 << ColumnMaskBit(ColPicture) | 1 << ColumnMaskBit(ColComposer);
+    std::vector<int> w = widthsOf(layout.SetVisibleColumns(mask, false, false, widthsOf(layout.geometry())));
+    w[std::size_t(pic)] = 140;
+    w[std::size_t(composer)] = 90;
+    w = widthsOf(layout.SetVisibleColumns(mask, true, false, w));
+    EXPECT_EQ(w[std::size_t(pic)], 0) << "ID3v1 holds no picture";
+    EXPECT_EQ(w[std::size_t(composer)], 90) << "the other optional columns stay";
+    // Another pass in the v1 view (the fit button toggled) keeps it closed.
+    w = widthsOf(layout.SetVisibleColumns(mask, true, true, w));
+    EXPECT_EQ(w[std::size_t(pic)], 0);
+    w = widthsOf(layout.SetVisibleColumns(mask, false, false, w));
+    EXPECT_EQ(w[std::size_t(pic)], 140);
+    EXPECT_EQ(w[std::size_t(composer)], 90);
+}
+
 TEST(ListColumns, FitWidthsSplitsTheFreeWidthAmongTheTextColumns)
 {
     ColumnLayout layout;

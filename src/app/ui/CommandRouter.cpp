@@ -13,12 +13,15 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <set>
+
 namespace quillory {
 
 namespace {
 
 constexpr int kToolBarHeight = 26;
 const char* const kAvailableProperty = "quilloryAvailable";
+const char* const kCommandProperty = "quilloryCmd";
 
 QIcon glyphIcon(const QString& glyph, const QColor& colour)
 {
@@ -33,6 +36,16 @@ QIcon glyphIcon(const QString& glyph, const QColor& colour)
     p.setPen(colour);
     p.drawText(pm.rect(), Qt::AlignCenter, glyph);
     return QIcon(pm);
+}
+
+void addLeaves(const std::vector<MenuNode>& nodes, std::set<Cmd>& into)
+{
+    for (const MenuNode& n : nodes) {
+        if (!n.children.empty())
+            addLeaves(n.children, into);
+        else if (!n.isSeparator())
+            into.insert(n.id);
+    }
 }
 
 QIcon toolIcon(Cmd id, QStyle* style, const QString& caption)
@@ -70,6 +83,8 @@ void CommandRouter::add(Cmd id, Run run, Rule enabled)
         return;
     entries_[id] = Entry{std::move(run), std::move(enabled)};
     connect(a, &QAction::triggered, this, [this, id] { this->run(id); });
+    if (QAction* p = popupAction(id); p && p != a)
+        connect(p, &QAction::triggered, this, [this, id] { this->run(id); });
 }
 
 void CommandRouter::addToggle(Cmd id, std::function<void(bool)> run)
@@ -105,6 +120,24 @@ QAction* CommandRouter::action(Cmd id) const
     return it == actions_.end() ? nullptr : it->second;
 }
 
+QAction* CommandRouter::popupAction(Cmd id) const
+{
+    auto it = popupActions_.find(id);
+    return it == popupActions_.end() ? action(id) : it->second;
+}
+
+void CommandRouter::refreshEntries(QMenu* menu) const
+{
+    for (QAction* a : menu->actions()) {
+        const QVariant id = a->property(kCommandProperty);
+        if (!id.isValid())
+            continue;
+        auto it = entries_.find(Cmd(id.toInt()));
+        if (it != entries_.end() && it->second.enabled)
+            EnableActionIfAvailable(a, it->second.enabled());
+    }
+}
+
 QToolButton* CommandRouter::toolButton(Cmd id) const
 {
     auto it = toolButtons_.find(id);
@@ -114,29 +147,36 @@ QToolButton* CommandRouter::toolButton(Cmd id) const
 void CommandRouter::applyPopupDecision(const PopupDecision& d)
 {
     for (const auto& [id, st] : d.entries) {
-        QAction* a = action(id);
+        QAction* a = popupAction(id);
         if (!a)
             continue;
         a->setVisible(st.visible);
         EnableActionIfAvailable(a, st.enabled);
     }
-    action(Cmd::RangeStart)->setText(d.rangeStartCaption);
+    popupAction(Cmd::RangeStart)->setText(d.rangeStartCaption);
+}
+
+QAction* CommandRouter::makeAction(const CommandInfo& c)
+{
+    auto* a = new QAction(c.caption, &window_);
+    a->setObjectName(QStringLiteral("Cmd%1").arg(int(c.id)));
+    a->setStatusTip(LongHint(c.hint));
+    a->setToolTip(ShortHint(c.hint));
+    a->setData(c.tag);
+    a->setCheckable(c.checkable);
+    a->setChecked(c.checkedAtFirst);
+    a->setProperty(kAvailableProperty, c.available);
+    a->setProperty(kCommandProperty, int(c.id));
+    a->setEnabled(c.available);
+    return a;
 }
 
 void CommandRouter::buildActions()
 {
     for (const CommandInfo& c : AllCommands()) {
-        auto* a = new QAction(c.caption, &window_);
-        a->setObjectName(QStringLiteral("Cmd%1").arg(int(c.id)));
-        a->setStatusTip(LongHint(c.hint));
-        a->setToolTip(ShortHint(c.hint));
-        a->setData(c.tag);
-        a->setCheckable(c.checkable);
-        a->setChecked(c.checkedAtFirst);
+        QAction* a = makeAction(c);
         if (!c.shortcut.isEmpty())
             a->setShortcut(QKeySequence(c.shortcut));
-        a->setProperty(kAvailableProperty, c.available);
-        a->setEnabled(c.available);
         actions_[c.id] = a;
     }
     for (const MenuNode& top : MainMenuTree()) {
@@ -144,8 +184,20 @@ void CommandRouter::buildActions()
             window_.menuBar()->addAction(action(top.id));
             continue;
         }
-        QMenu* m = buildMenu(top, window_.menuBar());
+        QMenu* m = buildMenu(top, window_.menuBar(), actions_);
         window_.menuBar()->addMenu(m);
+    }
+    // The pop-up's own entries for the commands the main menu holds as well.
+    std::map<Cmd, QAction*> entries = actions_;
+    std::set<Cmd> inMain, inPopup;
+    addLeaves(MainMenuTree(), inMain);
+    addLeaves(ListPopupTree(), inPopup);
+    for (Cmd id : inPopup) {
+        if (inMain.count(id)) {
+            entries[id] = makeAction(CommandInfoOf(id));
+            entries[id]->setObjectName(QStringLiteral("PopupCmd%1").arg(int(id)));
+            popupActions_[id] = entries[id];
+        }
     }
     popup_ = new QMenu(&window_);
     popup_->setObjectName(QStringLiteral("PopupMenu1"));
@@ -153,17 +205,25 @@ void CommandRouter::buildActions()
         if (n.isSeparator())
             popup_->addSeparator();
         else if (!n.children.empty())
-            popup_->addMenu(buildMenu(n, popup_));
+            popup_->addMenu(buildMenu(n, popup_, entries));
         else
-            popup_->addAction(action(n.id));
+            popup_->addAction(entries[n.id]);
     }
+    // A command only the pop-up holds has one entry, which is also action().
+    for (const auto& [id, a] : entries)
+        if (!popupActions_.count(id))
+            actions_[id] = a;
     undoPopup_ = new QMenu(&window_);
     undoPopup_->setObjectName(QStringLiteral("PopupMenu3"));
     for (const MenuNode& n : UndoPopupTree())
         undoPopup_->addAction(action(n.id));
+    for (const auto& [id, m] : menus_) {
+        QMenu* menu = m;
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { refreshEntries(menu); });
+    }
 }
 
-QMenu* CommandRouter::buildMenu(const MenuNode& node, QWidget* parent)
+QMenu* CommandRouter::buildMenu(const MenuNode& node, QWidget* parent, std::map<Cmd, QAction*>& entries)
 {
     const CommandInfo& c = CommandInfoOf(node.id);
     auto* m = new QMenu(c.caption, parent);
@@ -171,16 +231,16 @@ QMenu* CommandRouter::buildMenu(const MenuNode& node, QWidget* parent)
     m->menuAction()->setStatusTip(LongHint(c.hint));
     menus_[node.id] = m;
     // The menu's own entry stands in for the command of the container.
-    actions_[node.id]->deleteLater();
-    actions_[node.id] = m->menuAction();
+    entries[node.id]->deleteLater();
+    entries[node.id] = m->menuAction();
     m->menuAction()->setProperty(kAvailableProperty, true);
     for (const MenuNode& n : node.children) {
         if (n.isSeparator())
             m->addSeparator();
         else if (!n.children.empty())
-            m->addMenu(buildMenu(n, m));
+            m->addMenu(buildMenu(n, m, entries));
         else
-            m->addAction(action(n.id));
+            m->addAction(entries[n.id]);
     }
     return m;
 }

@@ -44,16 +44,24 @@ public:
     // Runs the command as its menu entry would, if its rule allows it.
     void run(Cmd id);
 
+    // The command's entry in the main menu, the tool bar and the shortcuts.
     QAction* action(Cmd id) const;
+    // Its entry in the list pop-up: an entry of its own where the main menu holds the
+    // command too, so that the pop-up's rules leave the main menu alone.
+    QAction* popupAction(Cmd id) const;
     QToolButton* toolButton(Cmd id) const;
     QMenu* popupMenu() const { return popup_; }
     QToolBar* toolBar() const { return toolBar_; }
     // The pop-up rules' decision on the entries' visibility and enabled state.
     void applyPopupDecision(const PopupDecision& d);
+    // Each entry of the menu whose command has an enabled rule takes the rule's answer
+    // now (every menu does this as it opens; the pop-up before its own rules).
+    void refreshEntries(QMenu* menu) const;
 
 private:
     void buildActions();
-    QMenu* buildMenu(const MenuNode& node, QWidget* parent);
+    QAction* makeAction(const CommandInfo& c);
+    QMenu* buildMenu(const MenuNode& node, QWidget* parent, std::map<Cmd, QAction*>& entries);
     void buildToolBar();
 
     struct Entry {
@@ -62,6 +70,7 @@ private:
     };
     QMainWindow& window_;
     std::map<Cmd, QAction*> actions_;
+    std::map<Cmd, QAction*> popupActions_; // the pop-up's entries
     std::map<Cmd, QToolButton*> toolButtons_;
     std::map<Cmd, QMenu*> menus_;
     std::map<Cmd, Entry> entries_;

@@ -340,10 +340,11 @@ QWidget* EditPanels::buildMainTagBox(QWidget* bottom)
     h->addWidget(pic);
 
     // The picture buttons wait for the picture dialog, the delete buttons for tag
-    // deletion, "戻す" and "▲" for their commands.
+    // deletion, "戻す" and "▲" for their commands, "Scroll" for the player it follows.
     for (QWidget* w : {static_cast<QWidget*>(expand), static_cast<QWidget*>(revert), static_cast<QWidget*>(picRef),
                        static_cast<QWidget*>(picDel), static_cast<QWidget*>(swf),
-                       static_cast<QWidget*>(tagDeleteV1_), static_cast<QWidget*>(tagDeleteV2_)})
+                       static_cast<QWidget*>(tagDeleteV1_), static_cast<QWidget*>(tagDeleteV2_),
+                       static_cast<QWidget*>(scrollBox_)})
         SetAvailable(w, false);
     connect(other, &QPushButton::clicked, &window_, &TDU3ZiruVozivDlg::SpeedButton12Click);
     connect(copyToV1, &QPushButton::clicked, &window_, [this] { window_.ID3TagCopySpBtnClick(1); });
@@ -402,18 +403,24 @@ QWidget* EditPanels::buildExtraPanel(QWidget* bottom)
         auto* e = lineEdit(QString::fromLatin1(f.name), p);
         g->addWidget(e, r++, 1, 1, 3);
     }
-    g->addWidget(fieldLabel(QStringLiteral("著作権"), p), r, 0);
-    copyrightBox_ = comboBox(QStringLiteral("NewComboBox1"), true, p);
-    g->addWidget(copyrightBox_, r++, 1, 1, 3);
     g->addWidget(fieldLabel(QStringLiteral("エンコーダ"), p), r, 0);
     encoderBox_ = comboBox(QStringLiteral("NewComboBox2"), true, p);
     g->addWidget(encoderBox_, r++, 1, 1, 3);
-    auto* disc = lineEdit(QStringLiteral("Edit15"), p);
-    auto* discs = lineEdit(QStringLiteral("Edit14"), p);
-    g->addWidget(fieldLabel(QStringLiteral("枚目"), p), r, 0);
-    g->addWidget(disc, r, 1);
-    g->addWidget(fieldLabel(QStringLiteral("枚組"), p), r, 2);
-    g->addWidget(discs, r++, 3);
+    // One row holds the copyright box or the two part-of-set boxes; its button switches.
+    copyrightSwitch_ = SmallButton(QStringLiteral("CopyrightSwitch"), QString(), QString(), p);
+    g->addWidget(copyrightSwitch_, r, 0);
+    copyrightBox_ = comboBox(QStringLiteral("NewComboBox1"), true, p);
+    g->addWidget(copyrightBox_, r, 1, 1, 3);
+    discRow_ = new QWidget(p);
+    auto* dh = new QHBoxLayout(discRow_);
+    dh->setContentsMargins(0, 0, 0, 0);
+    dh->addWidget(lineEdit(QStringLiteral("Edit15"), discRow_));
+    dh->addWidget(fieldLabel(QStringLiteral("枚目"), discRow_));
+    dh->addWidget(lineEdit(QStringLiteral("Edit14"), discRow_));
+    dh->addWidget(fieldLabel(QStringLiteral("枚組"), discRow_));
+    g->addWidget(discRow_, r++, 1, 1, 3);
+    connect(copyrightSwitch_, &QPushButton::clicked, this, [this] { showDiscRow(!discRow_->isVisibleTo(extraPanel_)); });
+    showDiscRow(false);
     g->addWidget(fieldLabel(QStringLiteral("歌詞"), p), r, 0);
     auto* lyrics = new QPlainTextEdit(p);
     lyrics->setObjectName(QStringLiteral("Memo3"));
@@ -509,6 +516,8 @@ void EditPanels::applyTagViewLayout(const TagViewLayout& l, bool busy, const QCo
             if (QWidget* w = widget(b))
                 w->setEnabled(IsV1Box(b) ? l.v1PanelEnabled : l.v2PanelsEnabled);
         }
+        v2PanelsEnabled_ = l.v2PanelsEnabled;
+        showDiscRow(discRow_->isVisibleTo(extraPanel_));
         comboBox5_->setEnabled(l.v2PanelsEnabled);
         comboBox6_->setEnabled(l.v2PanelsEnabled);
         otherButton_->setEnabled(l.extraButtonEnabled);
@@ -605,6 +614,17 @@ void EditPanels::SwitchButton2Click()
         return;
     WriteGenreFile(window_.folders().userData + QLatin1Char('/') + kGenreFileName, GenreListFromText(*edited));
     FillGenreLists();
+}
+
+void EditPanels::showDiscRow(bool on)
+{
+    copyrightSwitch_->setText(on ? QStringLiteral("何枚組") : QStringLiteral("著作権∇"));
+    copyrightBox_->setVisible(!on);
+    discRow_->setVisible(on);
+    // The part-of-set boxes take edits only while shown.
+    for (EditBox b : {EditBox::DiscNumber, EditBox::DiscCount})
+        if (QWidget* w = widget(b))
+            w->setEnabled(on && v2PanelsEnabled_);
 }
 
 void EditPanels::SpeedButton12Click()

@@ -93,6 +93,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // "著作権∇": the part-of-set boxes (on) or the copyright box in their shared row.
+    void showDiscRow(bool on);
     QWidget* buildMainTagBox(QWidget* bottom);
     QWidget* buildCommentBox(QWidget* bottom);
     QWidget* buildExtraPanel(QWidget* bottom);
@@ -112,6 +114,9 @@ private:
     QComboBox* comboBox5_ = nullptr;
     QComboBox* comboBox6_ = nullptr;
     QComboBox* copyrightBox_ = nullptr;
+    QPushButton* copyrightSwitch_ = nullptr; // "著作権∇": the copyright box or the part-of-set boxes
+    QWidget* discRow_ = nullptr;
+    bool v2PanelsEnabled_ = true;
     QComboBox* encoderBox_ = nullptr;
     QCheckBox* idTagV1ChkBox_ = nullptr;
     QCheckBox* idTagV2ChkBox_ = nullptr;

@@ -134,9 +134,8 @@ bool ListPane::eventFilter(QObject* watched, QEvent* e)
         listMousePressed(static_cast<QMouseEvent*>(e)->position().toPoint());
     if (watched == list_ && e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
-        if (ke->modifiers() == Qt::NoModifier || ke->modifiers() == Qt::KeypadModifier)
-            if (listKeyPressed(ke->key()))
-                return true;
+        if (listKeyPressed(ke->key(), ke->modifiers() & ~Qt::KeypadModifier))
+            return true;
     }
     return QObject::eventFilter(watched, e);
 }
@@ -224,6 +223,13 @@ void ListPane::SetVisibleColumns()
     columns_.SetVisibleColumns(settings_.tagAdd, v1, window_.action(Cmd::FitToWindow)->isChecked(), columnWidths());
     applyColumnGeometry();
     fitColumns();
+}
+
+void ListPane::viewSwitched()
+{
+    setCurrentColumn(window_.editorState().currentColumn);
+    SetVisibleColumns();
+    applyListAppearance();
 }
 
 void ListPane::applyColumnGeometry()
@@ -327,6 +333,8 @@ void ListPane::N9Click(int tag)
 
 void ListPane::PopupMenu1Popup()
 {
+    // The entries with enabled rules first; the pop-up's own rules decide over them.
+    window_.router().refreshEntries(window_.popupMenu());
     PopupState s;
     s.selectedCount = store_.selectedCount();
     s.rowCount = store_.count();
@@ -428,11 +436,20 @@ void ListPane::listMousePressed(const QPoint& pos)
     setCurrentColumn(FieldOfListColumn(column, settings_.tagAdd, window_.editorState().view() == 2));
 }
 
-bool ListPane::listKeyPressed(int key)
+bool ListPane::listKeyPressed(int key, Qt::KeyboardModifiers modifiers)
 {
     if (window_.busy())
         return false;
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_V) {
+        window_.router().run(Cmd::Paste);
+        return true;
+    }
+    if (modifiers != Qt::NoModifier)
+        return false;
     switch (key) {
+    case Qt::Key_Delete:
+        window_.router().run(Cmd::DeleteRows);
+        return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
         setCurrentColumn(MoveCurrentColumn(window_.editorState().currentColumn, key == Qt::Key_Left ? -1 : 1, settings_.tagAdd,
@@ -503,9 +520,15 @@ void ListPane::applyListAppearance()
 {
     const ColourScheme& s = ColourSchemeAt(settings_.backNo);
     ListAppearance a = model_->appearance();
-    a.panel = s.panel;
-    QColor base = list_->palette().base().color();
-    a.window = rgb(base.red(), base.green(), base.blue());
+    if (!plainBase_.isValid())
+        plainBase_ = list_->palette().base().color();
+    const Rgb base = rgb(plainBase_.red(), plainBase_.green(), plainBase_.blue());
+    const ViewColours view = ListViewColours(store_.side() == PrimarySide::V1, base, s.panel);
+    a.panel = view.panel;
+    a.window = view.window;
+    QPalette pal = list_->palette();
+    pal.setColor(QPalette::Base, toQColor(view.window));
+    list_->setPalette(pal);
     QColor text = list_->palette().text().color();
     a.text = rgb(text.red(), text.green(), text.blue());
     a.striped = settings_.listBack;

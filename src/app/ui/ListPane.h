@@ -5,6 +5,7 @@
 #include "app/ListActions.h"
 #include "model/ListColumns.h"
 
+#include <QColor>
 #include <QObject>
 #include <QTimer>
 #include <vector>
@@ -52,6 +53,8 @@ public:
     void SetVisibleColumns();
     void fitColumns();
     void applyListAppearance();
+    // After the ID3v1/ID3v2 view switched: the current column, the columns and the colours.
+    void viewSwitched();
     void buildImages();
 
     // Commands.
@@ -75,7 +78,7 @@ private:
     void moveTimerTick();
     bool clockReceiverRunning(int tag) const;
     void listMousePressed(const QPoint& pos);
-    bool listKeyPressed(int key);
+    bool listKeyPressed(int key, Qt::KeyboardModifiers modifiers);
 
     TDU3ZiruVozivDlg& window_;
     RowStore& store_;
@@ -90,6 +93,7 @@ private:
     bool fitting_ = false;
     bool syncingSelection_ = false;
     int rangeStart_ = -1;
+    QColor plainBase_; // the list's background in the ID3v2 view
 };
 
 } // namespace quillory

@@ -2,6 +2,7 @@
 
 #include "app/ui/ListModel.h"
 #include "gather/AddSources.h"
+#include "model/ListColumns.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -43,7 +44,7 @@ public:
         if (fgRole.canConvert<QColor>() && fgRole.value<QColor>().isValid())
             fg = fgRole.value<QColor>();
         if (selected) {
-            if (index.column() == view_->currentColumn() && index.column() > 0) {
+            if (view_->currentColumn() >= 0 && index.column() == columnOfSubItem(view_->currentColumn())) {
                 bg = kCurrentColumnColour;
                 fg = Qt::black;
             } else if (focused) {
@@ -193,11 +194,11 @@ void TMyListView::refreshRow(int row)
     viewport()->update(QRect(0, y, viewport()->width(), h));
 }
 
-void TMyListView::setCurrentColumn(int column)
+void TMyListView::setCurrentColumn(int field)
 {
-    if (column == currentColumn_)
+    if (field == currentColumn_)
         return;
-    currentColumn_ = column;
+    currentColumn_ = field;
     viewport()->update();
 }
 

@@ -32,9 +32,9 @@ public:
     std::pair<int, int> visibleRange() const;
     // Repaints one row if it is on screen.
     void refreshRow(int row);
-    // The column the user works in (-1 none): painted with its own colour in the
-    // selected rows.
-    void setCurrentColumn(int column);
+    // The field the user works in (-1 none): its column (columnOfSubItem) is painted
+    // with its own colour in the selected rows.
+    void setCurrentColumn(int field);
     int currentColumn() const { return currentColumn_; }
 
     // Text for the cell hint of a cell; empty: no hint.

@@ -731,6 +731,11 @@ QAction* TDU3ZiruVozivDlg::action(Cmd id) const
     return router_->action(id);
 }
 
+QAction* TDU3ZiruVozivDlg::popupAction(Cmd id) const
+{
+    return router_->popupAction(id);
+}
+
 QMenu* TDU3ZiruVozivDlg::popupMenu() const
 {
     return router_->popupMenu();

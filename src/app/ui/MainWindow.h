@@ -166,6 +166,7 @@ public:
     ListModel* listModel() const;
     TStatusBar* statusPanels() const;
     QAction* action(Cmd id) const;
+    QAction* popupAction(Cmd id) const; // the list pop-up's entry of the command
     QMenu* popupMenu() const;
     QToolButton* toolButton(Cmd id) const;
     QToolBar* toolBar() const;

@@ -123,10 +123,9 @@ TagEditing::TagEditing(TDU3ZiruVozivDlg& window)
             list()->viewport()->update();
     });
     connect(panels_, &EditPanels::left, this, [this](EditBox b, const QString& text) {
+        // Typed artists stay out of the artist list: only its own commands add to it.
         BoxLeft(editor_, b, text, dropDowns_);
         panels_->refreshDropDowns(dropDowns_);
-        if (b == EditBox::V1Artist || b == EditBox::V2Artist)
-            addArtist(text);
     });
 }
 
@@ -239,6 +238,7 @@ void TagEditing::IDTagChkBoxMouseDown(int tag)
     const TagViewLayout l = IDTagV1ChkBoxMouseDown(editor_, store_, tag, store_.selectedCount() > 0);
     applyTagViewLayout(l);
     if (l.switched) {
+        window_.listPane().viewSwitched();
         ShowSelectedRowInEditors();
         RecountAndShowButtons();
         list()->viewport()->update();
@@ -252,6 +252,8 @@ void TagEditing::SpeedButton8Click()
     window_.EndCellEditor();
     const TagViewLayout l = ::quillory::SpeedButton8Click(editor_, store_, store_.selectedCount() > 0);
     applyTagViewLayout(l);
+    if (l.switched)
+        window_.listPane().viewSwitched();
     ShowSelectedRowInEditors();
     RecountAndShowButtons();
     list()->viewport()->update();
@@ -394,18 +396,10 @@ void TagEditing::onCellEditorCommitted(const QString& text, const QString& start
             list()->refreshRow(end.repaintRow);
         return;
     }
-    if (field == FieldArtist)
-        addArtist(text);
     panels_->refreshDropDowns(dropDowns_);
     applyWriteButtons();
     ShowSelectedRowInEditors();
     list()->viewport()->update();
-}
-
-void TagEditing::addArtist(const QString& text)
-{
-    if (AddToDropDownList(artists_, artistsChanged_, text))
-        panels_->refreshArtistLists(artists_);
 }
 
 bool TagEditing::EditMultiLineBox(EditBox box)

@@ -50,7 +50,6 @@ private:
     EditContext editContext();
     void applyTagViewLayout(const TagViewLayout& layout);
     void applyWriteButtons();
-    void addArtist(const QString& text);
     void onCellEditorCommitted(const QString& text, const QString& startText);
     TMyListView* list() const;
 
@@ -61,7 +60,7 @@ private:
     EditPanels* panels_;
     EditorState editor_;
     QStringList artists_;
-    bool artistsChanged_ = false;
+    bool artistsChanged_ = false; // set by the commands that add artists
     DropDownLists dropDowns_;
     int cellField_ = -1; // field the open in-place editor edits
     bool editingMultiLine_ = false;
