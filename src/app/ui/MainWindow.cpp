@@ -87,7 +87,11 @@ TDU3ZiruVozivDlg::TDU3ZiruVozivDlg(StartOptions options, QWidget* parent)
     folders_ = options_.folders ? *options_.folders : ComputeFolders();
     settingsPath_ = options_.settingsPath.isEmpty() ? defaultSettingsPath() : options_.settingsPath;
     startDirectory_ = QDir::currentPath();
-    PrepareFolders(folders_);
+    if (!PrepareFolders(folders_))
+        prompt().ShowMessage(kApplicationTitle,
+                             QStringLiteral("データフォルダを作成できません。一覧や設定の一部は保存されません。\n") +
+                                 folders_.userData,
+                             PromptIcon::Warning);
     if (!options_.programPath.isEmpty()) {
         sendToLinked_ = ChkLinkPath(LinkFilePath(SendToFolder(), kApplicationTitle), options_.programPath);
         RepairDesktopLink(LinkFilePath(DesktopFolder(), kApplicationTitle), options_.programPath, kApplicationTitle);
@@ -350,7 +354,7 @@ bool TDU3ZiruVozivDlg::FormCloseQuery()
     progress1->setValue(0);
     timer1_.stop();
     editing_->saveLists();
-    RemoveWorkFolder(folders_);
+    (void)RemoveWorkFolder(folders_); // it holds only our own temporary copies; a leftover harms nothing
     return true;
 }
 
@@ -363,7 +367,9 @@ void TDU3ZiruVozivDlg::FormClose()
     collectSettings();
     SettingsStore store(settingsPath_);
     WriteSettings(store, settings_);
-    store.sync();
+    if (!store.sync())
+        prompt().ShowMessage(kApplicationTitle, QStringLiteral("設定を保存できませんでした。\n") + settingsPath_,
+                             PromptIcon::Warning);
     QDir::setCurrent(startDirectory_);
     instance_.reset();
 }
