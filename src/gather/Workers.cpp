@@ -422,6 +422,8 @@ void BackgroundWork::StartUiUpdater()
         return;
     StopUiUpdater();
     updater_ = std::make_unique<TChgTagThread>(*this);
+    if (uiSuspensions_ > 0)
+        updater_->pause();
     // Lowest, not idle: on Linux an idle thread gets no time at all while the
     // machine is busy, and the buttons would stop following the selection.
     updater_->start(QThread::LowestPriority);
@@ -436,13 +438,16 @@ void BackgroundWork::StopUiUpdater()
 
 void BackgroundWork::SuspendUiUpdater()
 {
+    ++uiSuspensions_;
     if (updater_)
         updater_->pause();
 }
 
 void BackgroundWork::ResumeUiUpdater()
 {
-    if (updater_)
+    if (uiSuspensions_ > 0)
+        --uiSuspensions_;
+    if (updater_ && uiSuspensions_ == 0)
         updater_->resume();
 }
 

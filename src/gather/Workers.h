@@ -151,7 +151,8 @@ public:
     void RestartListLoader();
     bool listLoaderPaused() const;
 
-    // TChgTagThread
+    // TChgTagThread. Suspensions nest (a dialog inside a write run): the updater goes
+    // on after the last one ends, and one started meanwhile waits until then.
     void StartUiUpdater();
     void StopUiUpdater();
     void SuspendUiUpdater();
@@ -203,6 +204,7 @@ private:
     std::atomic<bool> mouseDown_{false};
     std::atomic<bool> namesDialog_{false};
     bool closing_ = false;
+    int uiSuspensions_ = 0;
     bool inCall_ = false;
     int callsHeld_ = 0;
     std::deque<std::function<void()>> held_;

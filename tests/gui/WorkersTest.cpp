@@ -257,6 +257,12 @@ TEST(Workers, TheUiUpdaterPausesAndShutdownEndsEverything)
     int n = host.uiUpdates;
     spin(700);
     EXPECT_EQ(host.uiUpdates, n);
+    // Suspensions nest, and an updater started meanwhile waits for the last one.
+    w.SuspendUiUpdater();
+    w.ResumeUiUpdater();
+    EXPECT_FALSE(w.uiUpdaterRunning()) << "the outer suspension still holds";
+    w.StartUiUpdater();
+    EXPECT_FALSE(w.uiUpdaterRunning());
     w.ResumeUiUpdater();
     ASSERT_TRUE(spinUntil([&] { return host.uiUpdates > n; }));
     w.StartTagFetch(true);

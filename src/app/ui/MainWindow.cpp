@@ -51,25 +51,6 @@ namespace quillory {
 
 namespace {
 
-// Hands every call on to the window's prompt of the moment, so that the parts of
-// the core that keep a prompt follow setPrompt().
-class PromptProxy : public UserPrompt {
-public:
-    explicit PromptProxy(std::function<UserPrompt&()> target) : target_(std::move(target)) {}
-    void ShowMessage(const QString& title, const QString& text, PromptIcon icon) override
-    {
-        target_().ShowMessage(title, text, icon);
-    }
-    Answer Ask(Question& q) override { return target_().Ask(q); }
-    void Progress(int max) override { target_().Progress(max); }
-    void Step(int n) override { target_().Step(n); }
-    bool Cancelled() override { return target_().Cancelled(); }
-    void PumpEvents() override { target_().PumpEvents(); }
-
-private:
-    std::function<UserPrompt&()> target_;
-};
-
 constexpr int kClientWidth = 988;
 constexpr int kClientHeight = 490;
 constexpr int kMinimumHeight = 449;
@@ -98,9 +79,11 @@ TDU3ZiruVozivDlg::TDU3ZiruVozivDlg(StartOptions options, QWidget* parent)
 
     guiPrompt_ = std::make_unique<GuiPrompt>(this);
     prompt_ = guiPrompt_.get();
-    promptProxy_ = std::make_unique<PromptProxy>([this]() -> UserPrompt& { return *prompt_; });
+    const ModalGuard modal(ops_, [this] { return fetch_ ? &fetch_->work() : nullptr; });
+    promptProxy_ = std::make_unique<ModalPrompt>(modal, [this]() -> UserPrompt& { return *prompt_; });
     qtDialogs_ = std::make_unique<QtWindowDialogs>();
     dialogs_ = qtDialogs_.get();
+    modalDialogs_ = std::make_unique<ModalDialogs>(modal, [this]() -> WindowDialogs& { return *dialogs_; });
     wmaGate_ = std::make_unique<WmaErrorGate>(*promptProxy_, kApplicationTitle);
     loader_ = std::make_unique<TagLoader>(tagOptions_, &genres_);
     loader_->setWmaGate(wmaGate_.get());
@@ -482,7 +465,7 @@ void TDU3ZiruVozivDlg::UpdateUiState()
 
 UserPrompt& TDU3ZiruVozivDlg::prompt()
 {
-    return *prompt_;
+    return *promptProxy_;
 }
 
 void TDU3ZiruVozivDlg::setDialogs(WindowDialogs* dialogs)

@@ -1,0 +1,93 @@
+// The window around its dialogs: the UI-state updater waits while any dialog is
+// open, and "最新の情報に更新" asks before it drops edits and leaves the marks, the
+// boxes and the write buttons true to the rows.
+#include "GuiTestSupport.h"
+
+#include "app/EditorState.h"
+#include "app/ui/EditPanels.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace quillory;
+using namespace quillory::test;
+
+TEST(WindowState, TheUiUpdaterWaitsWhileAnyDialogIsOpen)
+{
+    QTemporaryDir lib;
+    makeFiles(lib.filePath(QStringLiteral("m")), 2);
+    WindowHarness h({lib.filePath(QStringLiteral("m"))});
+    h.showAndSettle();
+    TDU3ZiruVozivDlg& w = h.window();
+    ASSERT_TRUE(waitUntil([&] { return w.gatheringsRun() == 1; }));
+    ASSERT_TRUE(h.waitForFetch());
+    ASSERT_TRUE(w.background().uiUpdaterRunning());
+
+    QStringList opened;        // dialogs opened, in order
+    QStringList updaterRan;    // dialogs opened while the updater ran
+    auto open = [&](const QString& name) {
+        opened << name;
+        if (w.background().uiUpdaterRunning())
+            updaterRan << name;
+    };
+    h.dialogs().folder = [&](const QString&) {
+        open(QStringLiteral("folder"));
+        return QString();
+    };
+    h.dialogs().files = [&](const QString&, const QString&, const QString&, bool) {
+        open(QStringLiteral("files"));
+        return QStringList();
+    };
+    h.dialogs().input = [&](int, const QString&) -> std::optional<QString> {
+        open(QStringLiteral("input"));
+        return std::nullopt;
+    };
+    h.dialogs().genres = [&](const QString&) -> std::optional<QString> {
+        open(QStringLiteral("genres"));
+        return std::nullopt;
+    };
+    h.prompt().whileShown = [&] { open(QStringLiteral("prompt")); };
+
+    struct Case {
+        QString dialog;
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {QStringLiteral("folder"), [&] { w.ListAddFolderMenuClick(); }},
+        {QStringLiteral("files"), [&] { w.ListAddFileMenuClick(0); }},
+        {QStringLiteral("input"),
+         [&] {
+             w.selectRows({0});
+             w.editorState().currentColumn = ColAlbum;
+             w.OpenInputBox(0);
+         }},
+        {QStringLiteral("genres"), [&] { w.SwitchButton2Click(); }},
+        {QStringLiteral("prompt"),
+         [&] {
+             // The close query's question over an edited row, answered No.
+             w.rowStore().row(0).sub[ColChangedV2] = QStringLiteral("1");
+             h.prompt().answers = {Answer::No};
+             EXPECT_FALSE(w.FormCloseQuery());
+             w.rowStore().row(0).sub[ColChangedV2] = QStringLiteral("0");
+         }},
+    };
+    for (const Case& c : cases) {
+        opened.clear();
+        updaterRan.clear();
+        c.command();
+        EXPECT_EQ(opened, QStringList{c.dialog});
+        EXPECT_TRUE(updaterRan.isEmpty()) << c.dialog.toStdString();
+        EXPECT_TRUE(w.background().uiUpdaterRunning()) << "goes on after " << c.dialog.toStdString();
+    }
+    // A message inside the busy state: the updater waits until the busy state ends.
+    w.SetBusyState(true);
+    w.prompt().ShowMessage(kApplicationTitle, QStringLiteral("x"), PromptIcon::Information);
+    EXPECT_FALSE(w.background().uiUpdaterRunning());
+    w.SetBusyState(false);
+    EXPECT_TRUE(w.background().uiUpdaterRunning());
+    h.prompt().whileShown = nullptr;
+    EXPECT_TRUE(h.close());
+}
