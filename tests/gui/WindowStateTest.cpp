@@ -3,11 +3,15 @@
 // boxes and the write buttons true to the rows.
 #include "GuiTestSupport.h"
 
+#include "app/CloseQuery.h"
 #include "app/EditorState.h"
 #include "app/ui/EditPanels.h"
+#include "app/ui/ListView.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -90,4 +94,60 @@ TEST(WindowState, TheUiUpdaterWaitsWhileAnyDialogIsOpen)
     EXPECT_TRUE(w.background().uiUpdaterRunning());
     h.prompt().whileShown = nullptr;
     EXPECT_TRUE(h.close());
+}
+
+TEST(WindowState, RefreshAsksBeforeDroppingEditsAndLeavesTheWindowTrueToTheRows)
+{
+    struct Case {
+        Answer answer;
+        bool reread; // the rows are read again, the edit is gone
+    };
+    for (const Case c : {Case{Answer::Yes, true}, Case{Answer::No, false}}) {
+        SCOPED_TRACE(c.reread ? "Yes" : "No");
+        QTemporaryDir lib;
+        const QString typed = QStringLiteral("打ち込んだ題");
+        for (int i = 0; i < 2; ++i)
+            writeMp3(lib.filePath(QStringLiteral("f%1.mp3").arg(i)), QStringLiteral("曲%1").arg(i), QStringLiteral("歌手"));
+        WindowHarness h({lib.path()});
+        h.showAndSettle();
+        TDU3ZiruVozivDlg& w = h.window();
+        ASSERT_TRUE(waitUntil([&] { return w.gatheringsRun() == 1; }));
+        ASSERT_TRUE(h.waitForFetch());
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.selectRows({0});
+        const QString fileTitle = w.rowStore().row(0).sub[ColTitle];
+
+        // A title typed into its box: the row holds the edit, marked, and "書込" is enabled.
+        auto* box = qobject_cast<QLineEdit*>(w.editPanels()->widget(EditBox::V2Title));
+        ASSERT_NE(box, nullptr);
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+        box->insert(typed);
+        w.listView()->setFocus(Qt::OtherFocusReason);
+        const ListRow& row = w.rowStore().row(0);
+        ASSERT_EQ(row.sub[ColTitle], typed);
+        ASSERT_EQ(row.image, kImageEdited);
+        ASSERT_TRUE(w.writeButton(2)->isEnabled());
+
+        h.prompt().answers = {c.answer};
+        w.RefreshMenuClick();
+        ASSERT_EQ(h.prompt().questions.size(), 1);
+        EXPECT_EQ(h.prompt().questions[0].text, CloseQueryText(1));
+
+        const ListRow& after = w.rowStore().row(0);
+        EXPECT_EQ(after.sub[ColTitle], c.reread ? fileTitle : typed);
+        EXPECT_EQ(after.sub[ColChangedV2] == QLatin1String("0"), c.reread);
+        EXPECT_EQ(after.image, c.reread ? kImageNone : kImageEdited);
+        EXPECT_EQ(w.writeButton(2)->isEnabled(), !c.reread);
+        EXPECT_EQ(w.editPanels()->text(EditBox::V2Title), c.reread ? fileTitle : typed);
+
+        // With no edit left the refresh asks nothing.
+        if (c.reread) {
+            w.RefreshMenuClick();
+            EXPECT_EQ(h.prompt().questions.size(), 1);
+        }
+        h.prompt().answers = {Answer::Yes};
+        EXPECT_TRUE(h.close());
+    }
 }

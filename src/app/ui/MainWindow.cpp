@@ -320,11 +320,7 @@ bool TDU3ZiruVozivDlg::FormCloseQuery()
     progress1->setValue(0);
     int n = CountEditedRows(store_, [progress1] { progress1->setValue(progress1->value() + 1); });
     if (n > 0) {
-        Question q;
-        q.title = CloseQueryCaption(kApplicationTitle);
-        q.text = CloseQueryText(n);
-        q.buttons = {Answer::Yes, Answer::No};
-        q.icon = PromptIcon::Question;
+        Question q = DiscardEditsQuestion(CloseQueryCaption(kApplicationTitle), n);
         if (prompt().Ask(q) != Answer::Yes) {
             progress1->setValue(0);
             return false;
