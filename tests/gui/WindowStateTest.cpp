@@ -8,7 +8,10 @@
 #include "app/ui/EditPanels.h"
 #include "app/ui/ListView.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -150,4 +153,31 @@ TEST(WindowState, RefreshAsksBeforeDroppingEditsAndLeavesTheWindowTrueToTheRows)
         h.prompt().answers = {Answer::Yes};
         EXPECT_TRUE(h.close());
     }
+}
+
+TEST(WindowState, TheFirstFolderDialogOpensInTheMusicFolderOrHome)
+{
+    WindowHarness h;
+    h.showAndSettle();
+    TDU3ZiruVozivDlg& w = h.window();
+    QTemporaryDir lib;
+    QString start;
+    QString choice;
+    h.dialogs().folder = [&](const QString& s) {
+        start = s;
+        return choice;
+    };
+    // Nothing chosen yet: not the program's data folder but the user's music.
+    w.ListAddFolderMenuClick();
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    const QString expected = !music.isEmpty() && QFileInfo(music).isDir() ? music : QDir::homePath();
+    EXPECT_EQ(QDir::cleanPath(start).toStdString(), QDir::cleanPath(expected).toStdString());
+    EXPECT_NE(QDir::cleanPath(start).toStdString(), QDir::cleanPath(w.folders().sharedData).toStdString());
+    // Once a folder was chosen the dialog opens there.
+    choice = lib.path();
+    w.ListAddFolderMenuClick();
+    choice.clear();
+    w.ListAddFolderMenuClick();
+    EXPECT_EQ(QDir::cleanPath(start).toStdString(), QDir::cleanPath(lib.path()).toStdString());
+    EXPECT_TRUE(h.close());
 }

@@ -185,7 +185,8 @@ void FileAdder::processQueuedHandOvers()
 void FileAdder::ListAddFolderMenuClick()
 {
     const QString folder =
-        window_.dialogs().chooseFolder(&window_, kFolderDialogTitle, NearestExistingFolder(lastSearchFolder_));
+        window_.dialogs().chooseFolder(&window_, kFolderDialogTitle,
+                                       FolderDialogStartFolder(lastSearchFolder_, window_.folders().sharedData));
     if (folder.isEmpty())
         return;
     pendingFolders_ = {folder};
