@@ -31,4 +31,14 @@ QString CloseQueryText(int editedRows)
     return QString::number(editedRows) + QStringLiteral(" 個のリストが変更されています。 \n変更した内容を破棄しますか？");
 }
 
+Question DiscardEditsQuestion(const QString& caption, int editedRows)
+{
+    Question q;
+    q.title = caption;
+    q.text = CloseQueryText(editedRows);
+    q.buttons = {Answer::Yes, Answer::No};
+    q.icon = PromptIcon::Question;
+    return q;
+}
+
 } // namespace quillory

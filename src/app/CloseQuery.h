@@ -1,6 +1,7 @@
 #pragma once
 // The questions of the window's close query.
 #include "model/RowStore.h"
+#include "model/UserPrompt.h"
 
 #include <QString>
 #include <functional>
@@ -17,5 +18,9 @@ int CountEditedRows(const RowStore& store, const std::function<void()>& step = {
 QString CloseQueryCaption(const QString& title);
 // n + " 個のリストが変更されています。 \n変更した内容を破棄しますか？"
 QString CloseQueryText(int editedRows);
+
+// The question asked before edits not yet written are dropped (by closing, or by
+// re-reading every row): CloseQueryText, Yes and No.
+Question DiscardEditsQuestion(const QString& caption, int editedRows);
 
 } // namespace quillory

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QStandardPaths>
 
 namespace quillory {
 
@@ -29,6 +30,25 @@ QString NearestExistingFolder(const QString& folder)
         f = parent;
     }
     return f;
+}
+
+QString FolderDialogStartFolder(const QString& lastSearchFolder, const QString& dataFolder,
+                                const QString& musicFolder, const QString& homeFolder)
+{
+    const bool chosen =
+        !lastSearchFolder.isEmpty() && QDir::cleanPath(lastSearchFolder) != QDir::cleanPath(dataFolder);
+    if (chosen)
+        return NearestExistingFolder(lastSearchFolder);
+    if (!musicFolder.isEmpty() && QFileInfo(musicFolder).isDir())
+        return musicFolder;
+    return homeFolder;
+}
+
+QString FolderDialogStartFolder(const QString& lastSearchFolder, const QString& dataFolder)
+{
+    return FolderDialogStartFolder(lastSearchFolder, dataFolder,
+                                   QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
+                                   QDir::homePath());
 }
 
 QString FileDialogStartFolder(const QString& lastAddedFile, const QString& lastSearchFolder)

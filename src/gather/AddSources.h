@@ -30,6 +30,14 @@ QString PlaylistDialogTitle(const QString& lastPlaylistPath, const QString& play
 // worst); "" stays "".
 QString NearestExistingFolder(const QString& folder);
 
+// Start folder of the folder dialog: the last searched folder (or its nearest existing
+// parent); while none has been chosen (empty, or still the data folder it defaults to)
+// the user's music folder when it exists, else home.
+QString FolderDialogStartFolder(const QString& lastSearchFolder, const QString& dataFolder,
+                                const QString& musicFolder, const QString& homeFolder);
+// The same with the music folder of the desktop (XDG) and the home folder.
+QString FolderDialogStartFolder(const QString& lastSearchFolder, const QString& dataFolder);
+
 // Start folder of the file dialog: the folder of the last added file, else the last
 // searched folder.
 QString FileDialogStartFolder(const QString& lastAddedFile, const QString& lastSearchFolder);

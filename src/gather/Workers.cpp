@@ -99,22 +99,23 @@ std::optional<int> WorkerThread::callOnMain(std::function<int()> fn)
     }
     // The call holds only the shared record and the function: when the worker has
     // been stopped meanwhile it finds the record abandoned and does nothing.
+    BackgroundWork& owner = owner_;
+    auto run = [call, fn = std::move(fn)]() {
+        {
+            std::lock_guard<std::mutex> g(call->mutex);
+            if (call->abandoned)
+                return;
+        }
+        int r = fn();
+        {
+            std::lock_guard<std::mutex> g(call->mutex);
+            call->result = r;
+            call->done = true;
+        }
+        call->cv.notify_all();
+    };
     QMetaObject::invokeMethod(
-        owner_.context(),
-        [call, fn = std::move(fn)]() {
-            {
-                std::lock_guard<std::mutex> g(call->mutex);
-                if (call->abandoned)
-                    return;
-            }
-            int r = fn();
-            {
-                std::lock_guard<std::mutex> g(call->mutex);
-                call->result = r;
-                call->done = true;
-            }
-            call->cv.notify_all();
-        },
+        owner.context(), [&owner, run = std::move(run)]() mutable { owner.runInTurn(std::move(run)); },
         Qt::QueuedConnection);
     std::unique_lock<std::mutex> lk(call->mutex);
     call->cv.wait(lk, [&] { return call->done || call->abandoned; });
@@ -159,10 +160,6 @@ void TTagGetThread::run()
             return;
         if (*r == BackgroundWork::kStepPaused)
             continue;
-        if (*r == BackgroundWork::kStepBusy) {
-            sleepFor(5);
-            continue;
-        }
         int before = index;
         index = *r + 1;
         index_.store(index);
@@ -208,15 +205,9 @@ void TListThread1::run()
             int end = w.visibleEnd();
             lastStart_.store(start);
             idlePasses = 0;
-            for (int i = start; i <= end && i >= 0 && !paused() && !stopRequested();) {
-                std::optional<int> r = callOnMain([&w, i] { return w.loadVisibleCall(i); });
-                if (!r)
+            for (int i = start; i <= end && i >= 0 && !paused() && !stopRequested(); ++i) {
+                if (!callOnMain([&w, i] { return w.loadVisibleCall(i); }))
                     return;
-                if (*r == BackgroundWork::kStepBusy) {
-                    sleepFor(5);
-                    continue;
-                }
-                ++i;
             }
             continue;
         }
@@ -258,21 +249,27 @@ BackgroundWork::~BackgroundWork()
     Shutdown();
 }
 
-template <class F> int BackgroundWork::guarded(F&& f)
+void BackgroundWork::runInTurn(std::function<void()> call)
 {
-    // A call that arrives while another one runs (a message box inside a load lets
-    // the event loop run) comes back later.
-    if (inCall_)
-        return kStepBusy;
+    if (inCall_) {
+        ++callsHeld_;
+        held_.push_back(std::move(call));
+        return;
+    }
     inCall_ = true;
-    int r = f();
+    call();
+    // What came in meanwhile, in the order it came (it may bring more).
+    while (!held_.empty()) {
+        std::function<void()> next = std::move(held_.front());
+        held_.pop_front();
+        next();
+    }
     inCall_ = false;
-    return r;
 }
 
 int BackgroundWork::rowCountCall()
 {
-    return guarded([this] { return host_.FetchRowCount(); });
+    return host_.FetchRowCount();
 }
 
 int BackgroundWork::fetchStepCall(int from, int count)
@@ -283,71 +280,59 @@ int BackgroundWork::fetchStepCall(int from, int count)
     // small file, and the events waiting meanwhile are served between two calls.
     // While the fetcher has to rest after each row it reads one row per call.
     const bool oneRow = fetchRestMs() > 0;
-    return guarded([&] {
-        QElapsedTimer slice;
-        slice.start();
-        int last = -1;
-        for (int i = from; i < count;) {
-            int r = host_.FetchNextRow(i, count);
-            if (r < 0 || r >= count)
-                break;
-            last = r;
-            i = r + 1;
-            if (oneRow || slice.elapsed() >= kFetchSliceMs)
-                break;
-        }
-        return last >= 0 ? last : count;
-    });
+    QElapsedTimer slice;
+    slice.start();
+    int last = -1;
+    for (int i = from; i < count;) {
+        int r = host_.FetchNextRow(i, count);
+        if (r < 0 || r >= count)
+            break;
+        last = r;
+        i = r + 1;
+        if (oneRow || slice.elapsed() >= kFetchSliceMs)
+            break;
+    }
+    return last >= 0 ? last : count;
 }
 
 int BackgroundWork::progressCall(int index)
 {
-    return guarded([&] {
-        host_.ReportFetchProgress(index);
-        return 0;
-    });
+    host_.ReportFetchProgress(index);
+    return 0;
 }
 
 int BackgroundWork::finishCall()
 {
-    return guarded([this] {
-        if (closing_)
-            return 0;
-        fetchBusy_.store(false);
-        host_.FinishTagFetch();
+    if (closing_)
         return 0;
-    });
+    fetchBusy_.store(false);
+    host_.FinishTagFetch();
+    return 0;
 }
 
 int BackgroundWork::loadVisibleCall(int index)
 {
     if (!loader_ || loader_->paused())
         return 0;
-    return guarded([&] {
-        if (fetchBusy_.load())
-            host_.LoadVisibleRow(index);
-        return 0;
-    });
+    if (fetchBusy_.load())
+        host_.LoadVisibleRow(index);
+    return 0;
 }
 
 int BackgroundWork::loaderIdleCall()
 {
-    return guarded([this] {
-        host_.RepaintList();
-        if (fetchBusy_.load() && fetcher_)
-            fetcher_->resume();
-        return 0;
-    });
+    host_.RepaintList();
+    if (fetchBusy_.load() && fetcher_)
+        fetcher_->resume();
+    return 0;
 }
 
 int BackgroundWork::uiUpdateCall()
 {
     if (!updater_ || updater_->paused())
         return 0;
-    return guarded([this] {
-        host_.UpdateUiState();
-        return 0;
-    });
+    host_.UpdateUiState();
+    return 0;
 }
 
 void BackgroundWork::StartTagFetch(bool asked)
@@ -437,6 +422,8 @@ void BackgroundWork::StartUiUpdater()
         return;
     StopUiUpdater();
     updater_ = std::make_unique<TChgTagThread>(*this);
+    if (uiSuspensions_ > 0)
+        updater_->pause();
     // Lowest, not idle: on Linux an idle thread gets no time at all while the
     // machine is busy, and the buttons would stop following the selection.
     updater_->start(QThread::LowestPriority);
@@ -451,13 +438,16 @@ void BackgroundWork::StopUiUpdater()
 
 void BackgroundWork::SuspendUiUpdater()
 {
+    ++uiSuspensions_;
     if (updater_)
         updater_->pause();
 }
 
 void BackgroundWork::ResumeUiUpdater()
 {
-    if (updater_)
+    if (uiSuspensions_ > 0)
+        --uiSuspensions_;
+    if (updater_ && uiSuspensions_ == 0)
         updater_->resume();
 }
 

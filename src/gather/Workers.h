@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,7 +20,8 @@ class QObject;
 namespace quillory {
 
 // What the workers ask of the window. Every call runs on the main thread, never two
-// at the same time.
+// at the same time: a call that arrives while another one runs (a dialog inside a
+// call lets the event loop run) waits until that one has returned.
 class WorkerHost {
 public:
     virtual ~WorkerHost() = default;
@@ -121,9 +123,8 @@ protected:
 // calls. Lives on the main thread.
 class BackgroundWork {
 public:
-    // Results of a fetch step besides a row index.
+    // Result of a fetch step besides a row index.
     static constexpr int kStepPaused = -2;
-    static constexpr int kStepBusy = -3;
     // Longest stretch of rows one fetch call reads on the main thread.
     static constexpr int kFetchSliceMs = 8;
 
@@ -150,7 +151,8 @@ public:
     void RestartListLoader();
     bool listLoaderPaused() const;
 
-    // TChgTagThread
+    // TChgTagThread. Suspensions nest (a dialog inside a write run): the updater goes
+    // on after the last one ends, and one started meanwhile waits until then.
     void StartUiUpdater();
     void StopUiUpdater();
     void SuspendUiUpdater();
@@ -169,6 +171,8 @@ public:
 
     // Whether a worker call is running on the main thread right now.
     bool inWorkerCall() const { return inCall_; }
+    // Calls that arrived while another one ran and so waited for their turn.
+    int callsHeld() const { return callsHeld_; }
 
 private:
     friend class WorkerThread;
@@ -184,7 +188,8 @@ private:
     int loadVisibleCall(int index);
     int loaderIdleCall();
     int uiUpdateCall();
-    template <class F> int guarded(F&& f);
+    // Runs a call handed over by a worker now, or after the call running now.
+    void runInTurn(std::function<void()> call);
 
     QObject* context() const { return context_.get(); }
 
@@ -199,7 +204,10 @@ private:
     std::atomic<bool> mouseDown_{false};
     std::atomic<bool> namesDialog_{false};
     bool closing_ = false;
+    int uiSuspensions_ = 0;
     bool inCall_ = false;
+    int callsHeld_ = 0;
+    std::deque<std::function<void()>> held_;
 };
 
 } // namespace quillory

@@ -385,6 +385,9 @@ void TagLoader::LoadRow(RowStore& store, int index, const QString& path, bool fi
     }
     st.wma.reset();
     file_.close();
+    // Masks reset (of the side read, or of both) may leave no edit for the mark to show.
+    if (resetChangeFlags && row.image == kImageEdited && !row.isEdited())
+        row.image = kImageNone;
     if (body_.size() > 4 * 1024 * 1024) {
         Bytes().swap(body_); // do not keep a huge picture tag's buffer around
         bodyLen_ = 0;

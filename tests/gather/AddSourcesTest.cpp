@@ -30,6 +30,32 @@ TEST(AddSources, NearestExistingFolderWalksUp)
     EXPECT_EQ(NearestExistingFolder(QString()), QString());
 }
 
+TEST(AddSources, FolderDialogStartsAtTheLastFolderElseTheMusicFolderElseHome)
+{
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data"));
+    const QString music = dir.filePath(QStringLiteral("Music"));
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString chosen = dir.filePath(QStringLiteral("songs"));
+    for (const QString& f : {data, music, home, chosen})
+        ASSERT_TRUE(QDir().mkpath(f));
+    const QString noMusic = dir.filePath(QStringLiteral("NoMusic"));
+    struct Case {
+        QString last, music, expected;
+    };
+    const Case cases[] = {
+        {data, music, music},                 // the default, nothing chosen yet
+        {data + QLatin1Char('/'), music, music},
+        {QString(), music, music},
+        {data, noMusic, home},                // no music folder on this desktop
+        {data, QString(), home},
+        {chosen, music, chosen},              // a folder chosen before
+        {chosen + QStringLiteral("/gone/deeper"), music, chosen}, // deleted since: its nearest parent
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FolderDialogStartFolder(c.last, data, c.music, home), c.expected) << c.last.toStdString();
+}
+
 TEST(AddSources, FileDialogStartsAtTheLastFileElseTheLastFolder)
 {
     EXPECT_EQ(FileDialogStartFolder(QStringLiteral("/m/x/a.mp3"), QStringLiteral("/s")), QStringLiteral("/m/x"));

@@ -37,11 +37,15 @@ void writeMp3(const QString& path, const QString& title, const QString& artist, 
 void RecordingPrompt::ShowMessage(const QString& title, const QString& text, PromptIcon)
 {
     messages << (title + QStringLiteral(": ") + text);
+    if (whileShown)
+        whileShown();
 }
 
 Answer RecordingPrompt::Ask(Question& q)
 {
     questions << q;
+    if (whileShown)
+        whileShown();
     if (!answers.isEmpty())
         return answers.takeFirst();
     return q.buttons.isEmpty() ? Answer::Cancel : q.buttons.back();

@@ -23,6 +23,7 @@ public:
     QList<Answer> answers;     // given in order; then the last button
     QStringList messages;
     QList<Question> questions;
+    std::function<void()> whileShown; // runs in each message's and question's place
 };
 
 // The window's dialogs as a test script: a hook that is set answers in the dialog's

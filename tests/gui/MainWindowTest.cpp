@@ -601,6 +601,7 @@ TEST(MainWindow, RefreshRereadsEveryRowAndDropsVanishedFiles)
     QFile::remove(files[1]);
     writeMp3(files[2], QStringLiteral("新しい題"), QStringLiteral("歌手"));
     h.window().rowStore().row(0).sub[ColChangedV2] = QStringLiteral("32768");
+    h.prompt().answers = {Answer::Yes}; // drop the edit
     h.window().RefreshMenuClick();
     RowStore& s = h.window().rowStore();
     ASSERT_EQ(s.count(), 2);

@@ -43,6 +43,7 @@ public:
     int maxDepth = 0;
     bool wrongThread = false;
     std::function<void(int)> onLoad; // runs inside a load, on the main thread
+    std::function<void()> onUiUpdate; // runs inside a UI-state update, on the main thread
 
     void enter()
     {
@@ -88,7 +89,14 @@ public:
         leave();
     }
     void RepaintList() override { ++repaints; }
-    void UpdateUiState() override { ++uiUpdates; }
+    void UpdateUiState() override
+    {
+        enter();
+        ++uiUpdates;
+        if (onUiUpdate)
+            onUiUpdate();
+        leave();
+    }
 };
 
 } // namespace
@@ -209,6 +217,33 @@ TEST(Workers, ACallArrivingWhileAnotherRunsIsNotNested)
     EXPECT_EQ(host.maxDepth, 1);
 }
 
+TEST(Workers, AFetchStartedWhileAnotherCallHasADialogOpenGetsItsTurnAndEnds)
+{
+    // A UI-state update opens a dialog (its event loop runs) and a fetch starts
+    // meanwhile: the fetcher's first call waits until the dialog is closed instead
+    // of being turned away, and the run reads every row and ends.
+    FakeHost host(300);
+    BackgroundWork w(host);
+    bool dialogShown = false;
+    bool fetcherCallArrived = false;
+    host.onUiUpdate = [&] {
+        if (dialogShown)
+            return;
+        dialogShown = true;
+        w.StartTagFetch(true);
+        // The dialog stays open until the fetcher's call has come in behind it.
+        fetcherCallArrived = spinUntil([&] { return w.callsHeld() >= 1; });
+    };
+    w.StartUiUpdater();
+    ASSERT_TRUE(spinUntil([&] { return dialogShown && host.depth == 0; }));
+    ASSERT_TRUE(fetcherCallArrived);
+    ASSERT_TRUE(spinUntil([&] { return host.finished == 1; }));
+    EXPECT_EQ(host.readCount(), 300);
+    EXPECT_FALSE(w.fetchBusy());
+    EXPECT_EQ(host.lastProgress, 300);
+    EXPECT_EQ(host.maxDepth, 1) << "no call ran inside another";
+}
+
 TEST(Workers, TheUiUpdaterPausesAndShutdownEndsEverything)
 {
     FakeHost host(50000);
@@ -222,6 +257,12 @@ TEST(Workers, TheUiUpdaterPausesAndShutdownEndsEverything)
     int n = host.uiUpdates;
     spin(700);
     EXPECT_EQ(host.uiUpdates, n);
+    // Suspensions nest, and an updater started meanwhile waits for the last one.
+    w.SuspendUiUpdater();
+    w.ResumeUiUpdater();
+    EXPECT_FALSE(w.uiUpdaterRunning()) << "the outer suspension still holds";
+    w.StartUiUpdater();
+    EXPECT_FALSE(w.uiUpdaterRunning());
     w.ResumeUiUpdater();
     ASSERT_TRUE(spinUntil([&] { return host.uiUpdates > n; }));
     w.StartTagFetch(true);

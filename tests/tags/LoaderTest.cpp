@@ -279,6 +279,32 @@ TEST_F(LoaderTest, RevertRowsDropsVanishedFiles)
     EXPECT_EQ(store.row(0).sub[ColTitle], QStringLiteral("A"));
 }
 
+TEST_F(LoaderTest, ARereadThatResetsTheChangeMasksTakesTheEditMarkAway)
+{
+    // An edited row (mask and mark set, title typed over) re-read from its file.
+    struct Case {
+        bool resetChangeFlags;
+        const char* mask;
+        int image;
+    };
+    const Case cases[] = {{true, "0", kImageNone}, {false, "1", kImageEdited}};
+    QString a = dir.write(QStringLiteral("a.mp3"), concat({Id3v2Builder(3).text("TIT2", 0, u"A").build(), audio()}));
+    for (const Case& c : cases) {
+        store = RowStore();
+        store.AddPlaceholderRow(a, {}, false);
+        TagLoader loader(options, &genres);
+        loader.LoadRow(store, 0, a, false, true, true);
+        ListRow& row = store.row(0);
+        row.sub[ColTitle] = QStringLiteral("typed");
+        row.sub[ColChangedV2] = QStringLiteral("1");
+        row.image = kImageEdited;
+        EXPECT_EQ(loader.RevertRows(store, true, c.resetChangeFlags, false, true, nullptr), 0);
+        EXPECT_EQ(row.sub[ColTitle], QStringLiteral("A")) << c.resetChangeFlags;
+        EXPECT_EQ(row.sub[ColChangedV2], QString::fromLatin1(c.mask)) << c.resetChangeFlags;
+        EXPECT_EQ(row.image, c.image) << c.resetChangeFlags;
+    }
+}
+
 TEST(LoaderPeerSamples, EveryPeerSampleLoads)
 {
     const QStringList files = test::peerSampleFiles();

@@ -605,11 +605,7 @@ void EditPanels::FillGenreLists()
 void EditPanels::SwitchButton2Click()
 {
     QString text = v2GenreItems().join(QLatin1Char('\n'));
-    std::optional<QString> edited;
-    {
-        LongOperation dialog(window_.operations(), window_.background(), LongOperation::SuspendUi);
-        edited = window_.dialogs().editGenreText(&window_, text);
-    }
+    const std::optional<QString> edited = window_.dialogs().editGenreText(&window_, text);
     if (!edited)
         return;
     WriteGenreFile(window_.folders().userData + QLatin1Char('/') + kGenreFileName, GenreListFromText(*edited));

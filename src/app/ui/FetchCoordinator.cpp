@@ -2,6 +2,7 @@
 // fetcher, the list loader and the UI-state updater) and "最新の情報に更新".
 #include "app/ui/FetchCoordinator.h"
 
+#include "app/CloseQuery.h"
 #include "app/ui/CommandRouter.h"
 #include "app/ui/GuiPrompt.h"
 #include "app/ui/ListModel.h"
@@ -49,6 +50,12 @@ void FetchCoordinator::startFetch(bool asked)
 void FetchCoordinator::RefreshMenuClick()
 {
     window_.EndCellEditor();
+    // Re-reading every row drops the edits not written yet: ask as closing does.
+    if (const int edited = CountEditedRows(store_); edited > 0) {
+        Question q = DiscardEditsQuestion(kApplicationTitle, edited);
+        if (window_.prompt().Ask(q) != Answer::Yes)
+            return;
+    }
     window_.wmaGate().ClearSkipOpenErrors();
     const bool large = store_.count() > 1000;
     {
@@ -67,6 +74,9 @@ void FetchCoordinator::RefreshMenuClick()
         if (!large)
             window_.progressBar1()->setValue(0);
     }
+    // The boxes, the marks and the write buttons follow the rows read again.
+    window_.ShowSelectedRowInEditors();
+    window_.RecountAndShowButtons();
     window_.listPane().showRowCount();
 }
 

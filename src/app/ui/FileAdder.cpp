@@ -96,7 +96,6 @@ void FileAdder::collectSettings(Settings& settings) const
 
 QStringList FileAdder::openFiles(const QString& title, const QString& filter, const QString& start, bool many)
 {
-    LongOperation dialog(window_.operations(), window_.background(), LongOperation::SuspendUi);
     return window_.dialogs().openFiles(&window_, title, filter, start, many);
 }
 
@@ -121,7 +120,9 @@ void FileAdder::runGathering(const QString& pathText, const QString& title)
 {
     std::vector<SkippedPath> skipped;
     {
-        LongOperation gathering(window_.operations(), window_.background(), LongOperation::Gathering);
+        // The busy dialog is modal: the UI-state updater waits too.
+        LongOperation gathering(window_.operations(), window_.background(),
+                                LongOperation::Gathering | LongOperation::SuspendUi);
         window_.wmaGate().ClearSkipOpenErrors();
         cancelRequested_ = false;
         TMsgCancelDlg dialog(&window_, &cancelRequested_);
@@ -183,12 +184,9 @@ void FileAdder::processQueuedHandOvers()
 
 void FileAdder::ListAddFolderMenuClick()
 {
-    QString folder;
-    {
-        LongOperation dialog(window_.operations(), window_.background(), LongOperation::SuspendUi);
-        QString start = NearestExistingFolder(lastSearchFolder_);
-        folder = window_.dialogs().chooseFolder(&window_, kFolderDialogTitle, start);
-    }
+    const QString folder =
+        window_.dialogs().chooseFolder(&window_, kFolderDialogTitle,
+                                       FolderDialogStartFolder(lastSearchFolder_, window_.folders().sharedData));
     if (folder.isEmpty())
         return;
     pendingFolders_ = {folder};

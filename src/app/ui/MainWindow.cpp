@@ -51,25 +51,6 @@ namespace quillory {
 
 namespace {
 
-// Hands every call on to the window's prompt of the moment, so that the parts of
-// the core that keep a prompt follow setPrompt().
-class PromptProxy : public UserPrompt {
-public:
-    explicit PromptProxy(std::function<UserPrompt&()> target) : target_(std::move(target)) {}
-    void ShowMessage(const QString& title, const QString& text, PromptIcon icon) override
-    {
-        target_().ShowMessage(title, text, icon);
-    }
-    Answer Ask(Question& q) override { return target_().Ask(q); }
-    void Progress(int max) override { target_().Progress(max); }
-    void Step(int n) override { target_().Step(n); }
-    bool Cancelled() override { return target_().Cancelled(); }
-    void PumpEvents() override { target_().PumpEvents(); }
-
-private:
-    std::function<UserPrompt&()> target_;
-};
-
 constexpr int kClientWidth = 988;
 constexpr int kClientHeight = 490;
 constexpr int kMinimumHeight = 449;
@@ -102,9 +83,11 @@ TDU3ZiruVozivDlg::TDU3ZiruVozivDlg(StartOptions options, QWidget* parent)
 
     guiPrompt_ = std::make_unique<GuiPrompt>(this);
     prompt_ = guiPrompt_.get();
-    promptProxy_ = std::make_unique<PromptProxy>([this]() -> UserPrompt& { return *prompt_; });
+    const ModalGuard modal(ops_, [this] { return fetch_ ? &fetch_->work() : nullptr; });
+    promptProxy_ = std::make_unique<ModalPrompt>(modal, [this]() -> UserPrompt& { return *prompt_; });
     qtDialogs_ = std::make_unique<QtWindowDialogs>();
     dialogs_ = qtDialogs_.get();
+    modalDialogs_ = std::make_unique<ModalDialogs>(modal, [this]() -> WindowDialogs& { return *dialogs_; });
     wmaGate_ = std::make_unique<WmaErrorGate>(*promptProxy_, kApplicationTitle);
     loader_ = std::make_unique<TagLoader>(tagOptions_, &genres_);
     loader_->setWmaGate(wmaGate_.get());
@@ -341,11 +324,7 @@ bool TDU3ZiruVozivDlg::FormCloseQuery()
     progress1->setValue(0);
     int n = CountEditedRows(store_, [progress1] { progress1->setValue(progress1->value() + 1); });
     if (n > 0) {
-        Question q;
-        q.title = CloseQueryCaption(kApplicationTitle);
-        q.text = CloseQueryText(n);
-        q.buttons = {Answer::Yes, Answer::No};
-        q.icon = PromptIcon::Question;
+        Question q = DiscardEditsQuestion(CloseQueryCaption(kApplicationTitle), n);
         if (prompt().Ask(q) != Answer::Yes) {
             progress1->setValue(0);
             return false;
@@ -488,7 +467,7 @@ void TDU3ZiruVozivDlg::UpdateUiState()
 
 UserPrompt& TDU3ZiruVozivDlg::prompt()
 {
-    return *prompt_;
+    return *promptProxy_;
 }
 
 void TDU3ZiruVozivDlg::setDialogs(WindowDialogs* dialogs)

@@ -183,11 +183,12 @@ public:
     const QStringList& artistList() const;
     // Replaces the dialogs' prompt (tests answer questions with it).
     void setPrompt(UserPrompt* prompt) { prompt_ = prompt; }
+    // The prompt and the dialogs to open: each opens with the UI-state updater waiting.
     UserPrompt& prompt();
     // Replaces the dialogs the commands open (tests answer them with a script);
     // nullptr: the real dialogs.
     void setDialogs(WindowDialogs* dialogs);
-    WindowDialogs& dialogs() { return *dialogs_; }
+    WindowDialogs& dialogs() { return *modalDialogs_; }
     int gatheringsRun() const;
     bool companionCalled() const { return companion_; }
     // Whether the "Open with" entry existed at start-up (the options dialog's first state).
@@ -226,9 +227,10 @@ private:
     OperationState ops_;
     std::unique_ptr<GuiPrompt> guiPrompt_;
     UserPrompt* prompt_ = nullptr;
-    std::unique_ptr<UserPrompt> promptProxy_; // what the core holds: always the current prompt
+    std::unique_ptr<UserPrompt> promptProxy_; // what the core holds: the current prompt, modal
     std::unique_ptr<WindowDialogs> qtDialogs_;
     WindowDialogs* dialogs_ = nullptr;
+    std::unique_ptr<WindowDialogs> modalDialogs_; // what the parts open: dialogs_ under the modal guard
     std::unique_ptr<WmaErrorGate> wmaGate_;
     std::unique_ptr<TagLoader> loader_;
 

@@ -2,9 +2,12 @@
 
 #include "app/GenreLists.h"
 #include "app/ui/InputDlg.h"
+#include "app/ui/LongOperation.h"
 #include "app/ui/TextDlg.h"
 
 #include <QFileDialog>
+
+#include <optional>
 
 namespace quillory {
 
@@ -49,6 +52,51 @@ std::optional<QString> QtWindowDialogs::editMultiLineText(QWidget* owner, const 
     if (d.exec() == QDialog::Accepted && d.modified())
         return d.text();
     return std::nullopt;
+}
+
+template <class F> auto ModalGuard::run(F&& f) const
+{
+    std::optional<LongOperation> modal;
+    if (BackgroundWork* work = work_())
+        modal.emplace(ops_, *work, LongOperation::SuspendUi);
+    return f();
+}
+
+QString ModalDialogs::chooseFolder(QWidget* owner, const QString& title, const QString& start)
+{
+    return guard_.run([&] { return target_().chooseFolder(owner, title, start); });
+}
+
+QStringList ModalDialogs::openFiles(QWidget* owner, const QString& title, const QString& filter,
+                                    const QString& start, bool many)
+{
+    return guard_.run([&] { return target_().openFiles(owner, title, filter, start, many); });
+}
+
+std::optional<QString> ModalDialogs::inputBox(QWidget* owner, int field, const QString& text,
+                                              const QString& caption, const QStringList& choices)
+{
+    return guard_.run([&] { return target_().inputBox(owner, field, text, caption, choices); });
+}
+
+std::optional<QString> ModalDialogs::editGenreText(QWidget* owner, const QString& text)
+{
+    return guard_.run([&] { return target_().editGenreText(owner, text); });
+}
+
+std::optional<QString> ModalDialogs::editMultiLineText(QWidget* owner, const QString& title, const QString& text)
+{
+    return guard_.run([&] { return target_().editMultiLineText(owner, title, text); });
+}
+
+void ModalPrompt::ShowMessage(const QString& title, const QString& text, PromptIcon icon)
+{
+    guard_.run([&] { target_().ShowMessage(title, text, icon); });
+}
+
+Answer ModalPrompt::Ask(Question& q)
+{
+    return guard_.run([&] { return target_().Ask(q); });
 }
 
 } // namespace quillory

@@ -3,13 +3,19 @@
 // choosers, the input box over a row, the genre list editor and the text dialog of
 // the multi-line boxes. The window asks through this interface so that the GUI tests
 // can answer with a script; QtWindowDialogs opens the real dialogs.
+#include "model/UserPrompt.h"
+
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QWidget;
 
 namespace quillory {
+
+class BackgroundWork;
+class OperationState;
 
 class WindowDialogs {
 public:
@@ -41,6 +47,61 @@ public:
                                     const QStringList& choices) override;
     std::optional<QString> editGenreText(QWidget* owner, const QString& text) override;
     std::optional<QString> editMultiLineText(QWidget* owner, const QString& title, const QString& text) override;
+};
+
+// The window opens every modal dialog through these two: while a dialog is open the
+// UI-state updater waits (its update would run inside the dialog's event loop),
+// whichever dialogs or prompt answer (the real ones, or a test's script).
+class ModalGuard {
+public:
+    // work: the window's workers, none before they exist.
+    ModalGuard(OperationState& ops, std::function<BackgroundWork*()> work) : ops_(ops), work_(std::move(work)) {}
+    template <class F> auto run(F&& f) const;
+
+private:
+    OperationState& ops_;
+    std::function<BackgroundWork*()> work_;
+};
+
+class ModalDialogs : public WindowDialogs {
+public:
+    ModalDialogs(ModalGuard guard, std::function<WindowDialogs&()> target)
+        : guard_(std::move(guard)), target_(std::move(target))
+    {
+    }
+    QString chooseFolder(QWidget* owner, const QString& title, const QString& start) override;
+    QStringList openFiles(QWidget* owner, const QString& title, const QString& filter, const QString& start,
+                          bool many) override;
+    std::optional<QString> inputBox(QWidget* owner, int field, const QString& text, const QString& caption,
+                                    const QStringList& choices) override;
+    std::optional<QString> editGenreText(QWidget* owner, const QString& text) override;
+    std::optional<QString> editMultiLineText(QWidget* owner, const QString& title, const QString& text) override;
+    void rowWritten(int row) override { target_().rowWritten(row); }
+
+private:
+    ModalGuard guard_;
+    std::function<WindowDialogs&()> target_;
+};
+
+// The prompt the window and the core it calls hold: it hands every call on to the
+// window's prompt of the moment (so that they follow a test's prompt), the messages
+// and questions under the guard.
+class ModalPrompt : public UserPrompt {
+public:
+    ModalPrompt(ModalGuard guard, std::function<UserPrompt&()> target)
+        : guard_(std::move(guard)), target_(std::move(target))
+    {
+    }
+    void ShowMessage(const QString& title, const QString& text, PromptIcon icon) override;
+    Answer Ask(Question& q) override;
+    void Progress(int max) override { target_().Progress(max); }
+    void Step(int n) override { target_().Step(n); }
+    bool Cancelled() override { return target_().Cancelled(); }
+    void PumpEvents() override { target_().PumpEvents(); }
+
+private:
+    ModalGuard guard_;
+    std::function<UserPrompt&()> target_;
 };
 
 } // namespace quillory
