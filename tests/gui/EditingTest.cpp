@@ -690,8 +690,9 @@ TEST_F(Editing, TheEditEntryOfThePopupFollowsTheColumnAndTheSelection)
         win().PopupMenu1Popup();
         QAction* edit = win().action(Cmd::EditCell);
         EXPECT_EQ(edit->isVisible(), c.visible);
-        if (c.visible)
+        if (c.visible) {
             EXPECT_EQ(edit->isEnabled(), c.enabled);
+        }
     }
 }
 

@@ -353,8 +353,9 @@ TEST_P(LyingSizeTest, NewListGoesAfterEveryChunkOrIsRefused)
     }
     const Bytes out = written();
     expectOnlyTheListChanged(out, QStringLiteral("題名"));
-    if (c.riffEndsTheFile)
+    if (c.riffEndsTheFile) {
         EXPECT_EQ(riffSizeOf(out), out.size() - 8);
+    }
 }
 
 const LyingCase kLyingCases[] = {
