@@ -165,9 +165,8 @@ bool plainSizesInV24(ByteView frames)
             const std::uint8_t* h = frames.data() + o;
             const std::uint32_t be32 = std::uint32_t(h[4]) << 24 | h[5] << 16 | h[6] << 8 | h[7];
             o += 10 + std::uint64_t(plain ? be32 : syncsafe(h + 4));
-            // mutagen counts the frames it knows: their ids are three capitals and a
-            // capital or digit.
-            if (frameIdOk(h, 4) && h[0] >= 'A' && h[1] >= 'A' && h[2] >= 'A')
+            // Frames as readers know them: A-Z and 0-9, a letter first.
+            if (frameIdOk(h, 4) && h[0] >= 'A')
                 ++w.found;
             else
                 w.clean = false;

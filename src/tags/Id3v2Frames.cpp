@@ -140,13 +140,12 @@ std::string_view MapFrameId(std::string_view id23, int version)
 
 bool IsValidFrameId(const std::uint8_t* p, int length)
 {
-    if (length < 1)
+    if (length < 1 || p[0] < 'A' || p[0] > 'Z')
         return false;
-    for (int i = 0; i < length - 1; ++i)
-        if (p[i] < 'A' || p[i] > 'Z')
+    for (int i = 1; i < length; ++i)
+        if (!((p[i] >= 'A' && p[i] <= 'Z') || (p[i] >= '0' && p[i] <= '9')))
             return false;
-    const std::uint8_t last = p[length - 1];
-    return (last >= 'A' && last <= 'Z') || (last >= '0' && last <= '9');
+    return true;
 }
 
 bool Frame::hasFormatFlags(int version) const

@@ -81,7 +81,9 @@ FrameKind KindOfFrame(std::string_view id);
 // ids unchanged).
 std::string_view MapFrameId(std::string_view id23, int version);
 
-// Frame id validity: all characters but the last A-Z, the last A-Z or 0-9.
+// Frame id validity: A-Z and 0-9 as the standard has them, the first a letter (so a
+// footer's "3DI" or stray digits end a walk). Frames after an id such as "T0NC" are
+// found, as other readers find them.
 bool IsValidFrameId(const std::uint8_t* p, int length);
 
 // One frame as the walk found it in a buffer.

@@ -341,6 +341,44 @@ TEST(Id3v2Views, EditOfAFrameWithFormatFlagsReplacesItByAPlainOne)
     }
 }
 
+// Found by fuzzing: bytes after the last frame made a plain reading of the sizes win
+// once a title grew past 127 bytes, and the title then read back with junk in it. They
+// are kept behind ten zero bytes; frames after an id with a digit inside ("T0NC", as
+// the standard allows) are frames, kept where they are.
+TEST(Id3v2Views, BytesAfterTheFramesCannotTipTheSizeRule)
+{
+    EncodingChoice choice;
+    const Bytes oddId = test::concat({bytes("T0NC"), bytes({0, 0, 0, 1, 0, 0}), bytes("x"), bytes("WXXX"),
+                                      bytes({0, 0, 0, 2, 0, 0, 0, 'u'})});
+    Bytes tipping(160, 'q'); // the plain reading of a 200-byte title lands 118 bytes in
+    const Bytes heads = test::concat({bytes("TPE1"), Bytes(6, 0), bytes("TALB"), Bytes(6, 0)});
+    std::copy(heads.begin(), heads.end(), tipping.begin() + 118);
+    const QString longTitle(200, QLatin1Char('a'));
+    const struct {
+        const char* name;
+        Bytes tail;
+        std::vector<std::string> ids; // after the edit
+    } cases[] = {
+        {"odd frame ids", oddId, {"TIT2", "T0NC", "WXXX"}},
+        {"headers where a plain reading lands", tipping, {"TIT2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes tag = Id3v2Builder(4).text("TIT2", 0, u"short").raw(c.tail).build();
+        std::optional<EditableTag> t = OpenTag(tag);
+        ASSERT_TRUE(t.has_value());
+        (void)SetFrameText(*t, "TIT2", longTitle, choice);
+        const std::optional<Bytes> out = RenderTag(*t, false);
+        ASSERT_TRUE(out.has_value());
+        EXPECT_EQ(GetFrameText(*out, 4, "TIT2").text, longTitle);
+        std::vector<std::string> ids;
+        for (const Frame& f : WalkFrames(*out, 4))
+            ids.emplace_back(f.id(*out));
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_NE(std::search(out->begin(), out->end(), c.tail.begin(), c.tail.end()), out->end());
+    }
+}
+
 TEST(Id3v2Views, ExtendedHeaderSizeWithATopBitIsWrittenSyncsafe)
 {
     // Found by fuzzing: one flipped bit in the extended header's size hid every frame,

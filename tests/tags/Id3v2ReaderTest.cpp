@@ -167,7 +167,7 @@ TEST(Id3v2FrameId, Validity)
         bool valid;
     } cases[] = {
         {"TIT2", true}, {"TXXX", true}, {"RVA2", true}, {"TT2", true}, {"tit2", false}, {"3DI", false},
-        {"TI2A", false}, {"AP C", false}, {"T", true}, {"", false},
+        {"TI2A", true}, {"T0NC", true}, {"0035", false}, {"AP C", false}, {"T", true}, {"", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsValidFrameId(reinterpret_cast<const std::uint8_t*>(c.id), int(std::strlen(c.id))), c.valid)
