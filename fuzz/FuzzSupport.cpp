@@ -119,9 +119,13 @@ Bytes slice(ByteView b, std::uint64_t from, std::uint64_t len)
     return Bytes(b.begin() + std::ptrdiff_t(from), b.begin() + std::ptrdiff_t(from + len));
 }
 
+// A-Z and 0-9, a letter first: no real frame id starts with a digit, and a walk that
+// took one for a frame would read on through garbage.
 bool frameIdOk(const std::uint8_t* p, int n)
 {
-    for (int i = 0; i < n; ++i)
+    if (n < 1 || p[0] < 'A' || p[0] > 'Z')
+        return false;
+    for (int i = 1; i < n; ++i)
         if (!((p[i] >= 'A' && p[i] <= 'Z') || (p[i] >= '0' && p[i] <= '9')))
             return false;
     return true;
@@ -165,8 +169,7 @@ bool plainSizesInV24(ByteView frames)
             const std::uint8_t* h = frames.data() + o;
             const std::uint32_t be32 = std::uint32_t(h[4]) << 24 | h[5] << 16 | h[6] << 8 | h[7];
             o += 10 + std::uint64_t(plain ? be32 : syncsafe(h + 4));
-            // Frames as readers know them: A-Z and 0-9, a letter first.
-            if (frameIdOk(h, 4) && h[0] >= 'A')
+            if (frameIdOk(h, 4))
                 ++w.found;
             else
                 w.clean = false;
