@@ -25,11 +25,6 @@ bool idIs(const std::uint8_t* p, std::string_view id)
 bool isUpper(std::uint8_t c) { return c >= 'A' && c <= 'Z'; }
 bool isDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
-// The frame id rule of ID3v2, which INFO ids follow: three capitals, then a capital or digit.
-bool isValidEntryId(const std::uint8_t* p)
-{
-    return isUpper(p[0]) && isUpper(p[1]) && isUpper(p[2]) && (isUpper(p[3]) || isDigit(p[3]));
-}
 
 // An entry found by the walk over the sub-chunks of a LIST/INFO chunk.
 struct Entry {
@@ -49,7 +44,7 @@ Entry walkInfoEntries(ByteView list, std::string_view id)
                                                       list.size());
     std::uint64_t pos = kRiffHeaderBytes;
     for (int steps = 0; steps < limits::kMaxRiffChunks; ++steps) {
-        if (pos + 4 > end || !isValidEntryId(list.data() + pos))
+        if (pos + 4 > end || !IsValidEntryId(list.data() + pos))
             break;
         if (pos + kChunkHeaderBytes > end)
             break; // an id without its size field
@@ -65,8 +60,7 @@ Entry walkInfoEntries(ByteView list, std::string_view id)
         if (dataEnd > end)
             break;
         pos = dataEnd;
-        // Writers that pad odd entries leave a zero here; an id never starts with one.
-        if (pos < end && list[pos] == 0)
+        if (IsPadByte(list, pos, end, size))
             ++pos;
     }
     return none;
@@ -113,6 +107,25 @@ long long scanFor(FileReader& file, std::uint64_t from, std::uint64_t to, std::s
 }
 
 } // namespace
+
+bool IsValidEntryId(const std::uint8_t* p)
+{
+    return isUpper(p[0]) && isUpper(p[1]) && isUpper(p[2]) && (isUpper(p[3]) || isDigit(p[3]));
+}
+
+bool IsPadByte(ByteView list, std::size_t next, std::size_t end, std::uint32_t entrySize)
+{
+    end = std::min(end, list.size());
+    if (next >= end)
+        return false;
+    if (list[next] == 0)
+        return true;
+    if (!(entrySize & 1u))
+        return false;
+    const bool idHere = next + 4 <= end && IsValidEntryId(list.data() + next);
+    const bool idAfter = next + 5 <= end && IsValidEntryId(list.data() + next + 1);
+    return !idHere && idAfter;
+}
 
 bool RiffChunk::idIs(std::string_view four) const { return quillory::riff::idIs(id.data(), four); }
 

@@ -55,6 +55,13 @@ RiffLayout WalkRiffChunks(FileReader& file, std::uint64_t rangeEnd);
 
 // Offset of the first "LIST" in the buffer when its type is "INFO", else -1.
 long FindListInfo(ByteView buffer);
+// INFO entry ids follow the ID3v2 frame id rule: three capitals, then a capital or digit.
+bool IsValidEntryId(const std::uint8_t* p);
+// Whether the byte at next (after an entry of entrySize bytes, before end) is a pad
+// byte to step over: a zero (an id never starts with one), or after an odd entry any
+// byte an entry id follows where none starts at it (some writers pad with other
+// values; others do not pad at all).
+bool IsPadByte(ByteView list, std::size_t next, std::size_t end, std::uint32_t entrySize);
 // Offset of sub-chunk id within a buffer that begins at "LIST", or -1.
 long FindInfoEntry(ByteView list, std::string_view id);
 // Text of sub-chunk id (Shift-JIS up to its size or first zero), empty otherwise.

@@ -18,11 +18,6 @@ constexpr std::string_view kIid3 = "IID3";
 
 bool idIs(const std::uint8_t* p, std::string_view id) { return std::memcmp(p, id.data(), 4) == 0; }
 
-bool isValidEntryId(const std::uint8_t* p)
-{
-    auto upper = [](std::uint8_t c) { return c >= 'A' && c <= 'Z'; };
-    return upper(p[0]) && upper(p[1]) && upper(p[2]) && (upper(p[3]) || (p[3] >= '0' && p[3] <= '9'));
-}
 
 void appendId(Bytes& out, std::string_view id) { out.insert(out.end(), id.begin(), id.end()); }
 void appendU32(Bytes& out, std::uint32_t v)
@@ -59,14 +54,14 @@ Walk walkEntries(const Bytes& list)
     const std::size_t end = listEnd(list);
     std::size_t pos = kRiffHeader;
     while (w.entries.size() < std::size_t(limits::kMaxRiffChunks)) {
-        if (pos + kChunkHeader > end || !isValidEntryId(list.data() + pos))
+        if (pos + kChunkHeader > end || !IsValidEntryId(list.data() + pos))
             break;
         const std::uint32_t size = readU32LE(list.data() + pos + 4);
         if (size > end - pos - kChunkHeader)
             break;
         Entry e{pos, size, size};
         std::size_t next = pos + kChunkHeader + size;
-        if ((size & 1u) && next < end && list[next] == 0) {
+        if (IsPadByte(list, next, end, size)) {
             ++e.area;
             ++next;
         }

@@ -235,6 +235,11 @@ const EntryCase kEntryCases[] = {
      [] { return InfoListBuilder().raw(test::riffChunk("INAM", bytesOf(std::string_view("abcd\0", 5)), {}, false))
               .entry("IART", "x").build(); },
      "IART", u"x", 12 + 8 + 5},
+    // found by fuzzing: a pad byte that is not zero; the entries after it were lost on writing
+    {"AfterNonZeroPadByte",
+     [] { return InfoListBuilder().raw(test::riffChunk("INAM", bytesOf(std::string_view("abcd\0\x01", 6)), 5u, false))
+              .entry("IART", "x").build(); },
+     "IART", u"x", 12 + 8 + 6},
     {"ShiftJis", [] { return InfoListBuilder().entry("IGNR", "\x83\x8D\x83\x62\x83\x4E").build(); }, "IGNR",
      u"ロック", 12},
     // ffmpeg writes INFO text as UTF-8; Western programs as Latin-1.

@@ -326,6 +326,25 @@ TEST_F(RiffWriterTest, GarbageAfterTheEntriesStaysAndTheNewEntryIsRead)
     EXPECT_NE(std::search(list.begin(), list.end(), garbage.begin(), garbage.end()), list.end());
 }
 
+TEST_F(RiffWriterTest, EntriesAfterANonZeroPadByteSurviveAnEdit)
+{
+    // Found by fuzzing: the walk stopped at the pad byte 01 after an odd entry, and a
+    // new title put the entries after it out of every reader's reach.
+    load(RiffBuilder("WAVE")
+             .format(1, 8000, 8)
+             .list(InfoListBuilder()
+                       .raw(test::riffChunk("INAM", bytes(std::string_view("Name\0\x01", 6)), 5u, false))
+                       .entry("IART", "Art")
+                       .entry("ISFT", "soft"))
+             .data(Bytes(40, 1))
+             .build());
+    ASSERT_TRUE(SetInfoText(*image, "INAM", QStringLiteral("題名")));
+    const Bytes list = listOf(written());
+    EXPECT_EQ(GetInfoText(list, "INAM"), QStringLiteral("題名"));
+    EXPECT_EQ(GetInfoText(list, "IART"), QStringLiteral("Art"));
+    EXPECT_EQ(GetInfoText(list, "ISFT"), QStringLiteral("soft"));
+}
+
 // ---- sizes that do not tell the truth ----
 
 Bytes pcm(std::size_t n) { return pattern(n); }
