@@ -403,6 +403,16 @@ bool asfDataEndsInFile(FileReader& file)
     return dataSize >= 50 && dataSize <= file.size() - dataAt;
 }
 
+// For an ASF file: where its header object ends (0 for anything else). A "TAG" that
+// starts before it is the header's bytes, not an ID3v1 block.
+std::uint64_t asfHeaderEnd(FileReader& file)
+{
+    std::uint8_t head[30];
+    if (file.readAt(0, head, sizeof head) != sizeof head || !asf::StartsWithAsfHeader(ByteView(head, sizeof head)))
+        return 0;
+    return readU64LE(head + 16);
+}
+
 // Reads the trailing ID3v1 block when it lies at or after `notBefore`.
 std::optional<V1Block> readTrailingV1(FileReader& file, std::uint64_t notBefore)
 {
@@ -592,7 +602,7 @@ Written writePlainFile(RowJob& job, FileReader& file, bool doV1, bool doV2)
         return Written::Nothing;
     }
     const std::uint64_t size = file.size();
-    std::optional<V1Block> v1 = readTrailingV1(file, 0);
+    std::optional<V1Block> v1 = readTrailingV1(file, asfHeaderEnd(file));
     const bool hadV1 = v1.has_value();
     const std::uint64_t v1At = hadV1 ? size - kV1Bytes : size;
     const unsigned mask1 = maskOf(job.row.sub[std::size_t(job.v1b + FieldChanged)]);

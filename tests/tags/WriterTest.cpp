@@ -774,6 +774,20 @@ TEST_F(WmaWriteTest, BothSidesWriteTheAttributesThenTheId3v1Block)
     EXPECT_EQ(v1(row(i), FieldChanged), QStringLiteral("0"));
 }
 
+TEST_F(WmaWriteTest, ATagInsideTheHeaderIsNoId3v1Block)
+{
+    // Found by fuzzing: a file cut after its header, whose last 128 bytes start with
+    // "TAG" inside the header's padding object. A v1 edit rewrote the header's bytes.
+    Bytes original = test::AsfFileBuilder::standard().child(test::paddingObject(200)).header();
+    original.resize(original.size() + 30, 0);
+    std::copy_n("TAG", 3, original.end() - 128);
+    const int i = add(QStringLiteral("h.wma"), original);
+    edit(i, FieldTitle, QStringLiteral("v1 title"), true);
+    const WriteSummary s = press(WriteWhich::V1);
+    EXPECT_EQ(s.written, 0);
+    EXPECT_EQ(file(i), original);
+}
+
 TEST_F(WmaWriteTest, ReadOnlyWmaIsReadOnlyAgainAfterBothSides)
 {
     const int i = add(QStringLiteral("ro.wma"), test::AsfFileBuilder::standard().build());
