@@ -234,11 +234,16 @@ void readRiff(ByteView file, FileLayout& out)
     // Audio that runs past the end of the file ends before a trailing ID3v1 block.
     const bool v1AtEnd = file.size() >= 12 + 128 && std::memcmp(file.data() + file.size() - 128, "TAG", 3) == 0;
     const std::uint64_t v1At = v1AtEnd ? file.size() - 128 : file.size();
-    // The walk goes by the chunks to the end of the file, whatever the RIFF size says.
+    // The walk goes by the chunks to the end of the file, whatever the RIFF size says;
+    // past that size only what plainly is a chunk (a printable id) counts, as readers
+    // take zero bytes there for the end.
+    const std::uint64_t declaredEnd = std::uint64_t(le32(file.data() + 4)) + 8;
     std::uint64_t pos = 12;
     bool haveData = false;
     while (pos + 8 <= file.size()) {
         const std::string id(reinterpret_cast<const char*>(file.data() + pos), 4);
+        if (pos >= declaredEnd && !std::all_of(id.begin(), id.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
+            break;
         const std::uint64_t size = le32(file.data() + pos + 4);
         if (id == "data" && !haveData) {
             // Audio that runs past the end of the file ends before a trailing ID3v1
