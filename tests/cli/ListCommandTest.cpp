@@ -1,13 +1,12 @@
 // quillory-cli list driven as a process: output formats, escaping, views, overrides
 // and exit statuses.
+#include "support/CliRunner.h"
 #include "support/Id3v2Builder.h"
 #include "support/MpegFrames.h"
 #include "support/RiffBuilder.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -16,11 +15,6 @@ using namespace quillory::test;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 class ListCommand : public ::testing::Test {
 protected:
@@ -29,7 +23,7 @@ protected:
 
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("QUILLORY_CLI"))
+        if (!CliAvailable())
             GTEST_SKIP() << "QUILLORY_CLI not set";
         Bytes v1(128, 0);
         std::memcpy(v1.data(), "TAG", 3);
@@ -44,17 +38,7 @@ protected:
         dir.write(QStringLiteral("a.mp3"), concat({tag, silentStream(FrameSpec{}, 3), v1}));
     }
 
-    CliRun run(const QStringList& args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("QUILLORY_CLI"), QStringList{QStringLiteral("list")} + args);
-        p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
+    CliRun run(const QStringList& args) { return RunCli(QStringList{QStringLiteral("list")} + args, {config.path()}); }
 };
 
 } // namespace
@@ -63,15 +47,15 @@ TEST_F(ListCommand, TsvEscapesTabsBreaksAndBackslashes)
 {
     CliRun r = run({QStringLiteral("--tsv"), QStringLiteral("--columns"), QStringLiteral("No,ColTitle,ColGenre"),
                  dir.path(QStringLiteral("a.mp3"))});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, QStringLiteral("1\tタブ\\tと\\n改行\\\\\tロック\n"));
+    EXPECT_EQ(r.exitCode, 0) << r.errText().toStdString();
+    EXPECT_EQ(r.outText(), QStringLiteral("1\tタブ\\tと\\n改行\\\\\tロック\n"));
 }
 
 TEST_F(ListCommand, JsonHasEveryColumnAndExactText)
 {
     CliRun r = run({QStringLiteral("--json"), dir.path(QString())});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(r.exitCode, 0) << r.errText().toStdString();
+    QStringList lines = r.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1);
     QJsonObject o = QJsonDocument::fromJson(lines[0].toUtf8()).object();
     EXPECT_EQ(o.size(), 36);
@@ -87,8 +71,8 @@ TEST_F(ListCommand, V1ViewAndGenreOverride)
     CliRun r = run({QStringLiteral("--tsv"), QStringLiteral("--columns"), QStringLiteral("ColTitle,ColGenre,ColTitleV1"),
                  QStringLiteral("--v1-view"), QStringLiteral("-o"), QStringLiteral("Genre=0"),
                  dir.path(QStringLiteral("a.mp3"))});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, QStringLiteral("v1 title\tRock\tタブ\\tと\\n改行\\\\\n"));
+    EXPECT_EQ(r.exitCode, 0) << r.errText().toStdString();
+    EXPECT_EQ(r.outText(), QStringLiteral("v1 title\tRock\tタブ\\tと\\n改行\\\\\n"));
 }
 
 TEST_F(ListCommand, MissingPathIsReportedAndOthersListed)
@@ -97,8 +81,8 @@ TEST_F(ListCommand, MissingPathIsReportedAndOthersListed)
     CliRun r = run({QStringLiteral("--tsv"), QStringLiteral("--columns"), QStringLiteral("ColArtist"), missing,
                  dir.path(QStringLiteral("a.mp3"))});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.startsWith(missing + QStringLiteral(": "))) << r.err.toStdString();
-    EXPECT_EQ(r.out, QStringLiteral("アーティスト\n"));
+    EXPECT_TRUE(r.errText().startsWith(missing + QStringLiteral(": "))) << r.errText().toStdString();
+    EXPECT_EQ(r.outText(), QStringLiteral("アーティスト\n"));
 }
 
 TEST_F(ListCommand, BadUsageExitsWithTwo)
@@ -114,22 +98,16 @@ TEST_F(ListCommand, BadUsageExitsWithTwo)
     for (const QStringList& args : bad) {
         CliRun r = run(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
-        EXPECT_FALSE(r.err.isEmpty());
-        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_FALSE(r.errText().isEmpty());
+        EXPECT_TRUE(r.outText().isEmpty());
     }
 }
 
 TEST_F(ListCommand, TableFitsTheTerminal)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    env.insert(QStringLiteral("COLUMNS"), QStringLiteral("80"));
-    p.setProcessEnvironment(env);
-    p.start(qEnvironmentVariable("QUILLORY_CLI"), {QStringLiteral("list"), dir.path(QString())});
-    p.waitForFinished(60000);
-    ASSERT_EQ(p.exitCode(), 0);
-    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const CliRun r = RunCli({QStringLiteral("list"), dir.path(QString())}, {config.path(), {QStringLiteral("COLUMNS=80")}});
+    ASSERT_EQ(r.exitCode, 0) << r.describe();
+    const QStringList lines = r.outText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("No")));
     for (const QString& l : lines) {

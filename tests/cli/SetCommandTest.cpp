@@ -4,6 +4,7 @@
 #include "model/UserPrompt.h"
 #include "model/Genres.h"
 #include "support/Id3v2Builder.h"
+#include "support/CliRunner.h"
 #include "support/MpegFrames.h"
 #include "support/RiffBuilder.h"
 #include "support/Unprivileged.h"
@@ -28,43 +29,16 @@ using namespace quillory::test;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-    std::string describe() const { return "exit " + std::to_string(exitCode) + "\nstderr: " + err.toStdString(); }
-};
-
-QByteArray slurp(int fd)
-{
-    QByteArray all;
-    char buf[4096];
-    ::lseek(fd, 0, SEEK_SET);
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
-        all.append(buf, n);
-    return all;
-}
-
-Bytes fileBytes(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray b = f.readAll();
-    return Bytes(b.begin(), b.end());
-}
 
 class SetCommand : public ::testing::Test {
 protected:
     ScratchFolder dir;
     QTemporaryDir config;
-    QByteArray cli;
 
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("QUILLORY_CLI"))
+        if (!CliAvailable())
             GTEST_SKIP() << "QUILLORY_CLI not set";
-        cli = qgetenv("QUILLORY_CLI");
         ASSERT_TRUE(dir.ok() && config.isValid());
     }
 
@@ -80,57 +54,12 @@ protected:
         return concat({tag, silentStream(FrameSpec{}, 3), v1});
     }
 
-    // Runs the program with arguments as raw bytes (file names need not be UTF-8),
-    // in the C locale so that system error texts are the ones strerror gives here.
     CliRun run(const std::vector<QByteArray>& args, bool unprivileged = false)
     {
-        char outName[] = "/tmp/quillory-cli-out-XXXXXX";
-        char errName[] = "/tmp/quillory-cli-err-XXXXXX";
-        const int out = ::mkstemp(outName);
-        const int err = ::mkstemp(errName);
-        ::unlink(outName);
-        ::unlink(errName);
-        CliRun r;
-        if (out < 0 || err < 0)
-            return r;
-        const QByteArray configHome = "XDG_CONFIG_HOME=" + QFile::encodeName(config.path());
-        QByteArray program = cli;
-        if (unprivileged && ::geteuid() == 0) {
-            // The build folder may lie where that user cannot reach (a 0700 temporary
-            // clone): the program runs from a copy in the tree the user is given.
-            const QString copy = config.path() + QStringLiteral("/quillory-cli");
-            QFile::remove(copy);
-            if (!QFile::copy(QFile::decodeName(cli), copy) ||
-                !QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                                 QFileDevice::ExeOther | QFileDevice::ReadGroup | QFileDevice::ExeGroup))
-                return r;
-            program = QFile::encodeName(copy);
-            if (!GiveTreeToNobody(config.path()))
-                return r;
-        }
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::dup2(out, 1);
-            ::dup2(err, 2);
-            if (unprivileged && !BecomeNobody())
-                ::_exit(99);
-            std::vector<char*> argv{const_cast<char*>(program.constData())};
-            for (const QByteArray& a : args)
-                argv.push_back(const_cast<char*>(a.constData()));
-            argv.push_back(nullptr);
-            char* env[] = {const_cast<char*>(configHome.constData()), const_cast<char*>("LC_ALL=C.UTF-8"),
-                           const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
-            ::execve(program.constData(), argv.data(), env);
-            ::_exit(98);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
-        ::close(out);
-        ::close(err);
-        return r;
+        CliEnvironment env;
+        env.configHome = config.path();
+        env.unprivileged = unprivileged;
+        return RunCli(args, env);
     }
     static QByteArray native(const QString& path) { return QFile::encodeName(path); }
     // "title<TAB>genre<TAB>v1 title<TAB>v1 genre" as list reads the file.
@@ -159,7 +88,7 @@ TEST_F(SetCommand, EveryCommandAnswersHelpWithItsUsage)
 TEST_F(SetCommand, APictureThatCannotBeReadStopsTheWholeRun)
 {
     const QString song = dir.write(QStringLiteral("a.mp3"), mp3());
-    const Bytes before = fileBytes(song);
+    const Bytes before = readBytes(song);
     QDir().mkdir(dir.path(QStringLiteral("folder.jpg")));
     const struct {
         QString picture;
@@ -170,7 +99,7 @@ TEST_F(SetCommand, APictureThatCannotBeReadStopsTheWholeRun)
         const CliRun r = run({"set", "title=new", "picture=" + native(c.picture), "--", native(song)});
         EXPECT_EQ(r.exitCode, 1) << r.describe();
         EXPECT_TRUE(r.err.contains("picture=" + native(c.picture) + ": " + std::strerror(c.error))) << r.describe();
-        EXPECT_EQ(fileBytes(song), before) << "nothing is written, not even the title";
+        EXPECT_EQ(readBytes(song), before) << "nothing is written, not even the title";
     }
 }
 
@@ -183,12 +112,12 @@ TEST_F(SetCommand, AGenreWithoutAnId3v1NumberIsReportedAndTheRestSaidExactly)
 
     {
         // Only ID3v1 asked for, and its genre cannot be set: nothing at all is written.
-        const Bytes before = fileBytes(song);
+        const Bytes before = readBytes(song);
         const CliRun r = run({"set", "--v1", "genre=NoSuchGenre", "--", path});
         EXPECT_EQ(r.exitCode, 1) << r.describe();
         EXPECT_TRUE(r.err.contains(path + ": ID3v1 のジャンル一覧に「NoSuchGenre」がないため")) << r.describe();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-        EXPECT_EQ(fileBytes(song), before);
+        EXPECT_EQ(readBytes(song), before);
     }
     {
         // Both sides: the ID3v2 genre and the ID3v1 title are written and listed on
@@ -226,12 +155,15 @@ TEST_F(SetCommand, AnMp3NamedWaveIsNeverSilentAboutASideItDidNotWrite)
         const CliRun r = run({"set", c.which, "title=new", "--", path});
         const bool named = r.err.contains(path);
         EXPECT_EQ(r.exitCode, named ? 1 : 0) << r.describe();
-        if (c.v2)
+        if (c.v2) {
             EXPECT_TRUE(named || r.out.contains(path + "\tColTitle\t")) << r.describe();
-        if (c.v1)
+        }
+        if (c.v1) {
             EXPECT_TRUE(named || r.out.contains(path + "\tColTitleV1\t")) << r.describe();
-        if (fileBytes(song) == original)
+        }
+        if (readBytes(song) == original) {
             EXPECT_TRUE(named) << r.describe();
+        }
     }
 }
 
@@ -346,16 +278,17 @@ TEST_F(SetFields, EveryFieldNameIsTakenAndADryRunPrintsTheChangeAndWritesNothing
 {
     const QString song = dir.write(QStringLiteral("a.mp3"), mp3());
     const QByteArray path = native(song);
-    const Bytes before = fileBytes(song);
+    const Bytes before = readBytes(song);
     for (const FieldSpec& f : kFields) {
         SCOPED_TRACE(std::string(f.cliName));
         const QByteArray value = f.field == ColPicture ? QByteArray("削除") : QByteArray("7");
         const CliRun r = run({"set", "--v2", "--dry-run", QByteArray(f.cliName.data(), qsizetype(f.cliName.size())) + "=" + value, "--", path});
         EXPECT_EQ(r.exitCode, 0) << r.describe();
-        EXPECT_EQ(fileBytes(song), before);
-        if (f.field != ColPicture) // the file has no picture to remove
+        EXPECT_EQ(readBytes(song), before);
+        if (f.field != ColPicture) { // the file has no picture to remove
             EXPECT_TRUE(r.out.startsWith(path + "\t" + QByteArray(columnNames()[std::size_t(f.field)].data()) + "\t"))
                 << r.out.toStdString();
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // cleared field leaves no copy behind in any object.
 #include "media/wma/AsfHeader.h"
 #include "support/AsfBuilder.h"
+#include "support/CliRunner.h"
 #include "support/Id3v2Builder.h"
 #include "support/MpegFrames.h"
 #include "support/RiffBuilder.h"
@@ -10,8 +11,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -21,20 +20,7 @@ using namespace quillory::test;
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
-Bytes readAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray a = f.readAll();
-    return Bytes(a.begin(), a.end());
-}
 
 class SetWma : public ::testing::Test {
 protected:
@@ -43,20 +29,13 @@ protected:
 
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("QUILLORY_CLI"))
+        if (!CliAvailable())
             GTEST_SKIP() << "QUILLORY_CLI not set";
     }
 
     CliRun run(const QString& command, const QStringList& args)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("QUILLORY_CLI"), QStringList{command} + args);
-        p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
+        return RunCli(QStringList{command} + args, {config.path()});
     }
 };
 
@@ -97,10 +76,11 @@ TEST_F(SetWma, UnwritableFilesAreNamedWithTheirCause)
             const QString path = dir.write(QStringLiteral("f%1.wma").arg(n++), c.bytes);
             const CliRun r = run(QStringLiteral("set"), which + QStringList{QStringLiteral("title=x"),
                                                                              QStringLiteral("--"), path});
-            EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
-            EXPECT_TRUE(r.err.contains(path + QLatin1Char('\n') + QString::fromUtf8(c.cause))) << r.err.toStdString();
-            if (!which.isEmpty())
-                EXPECT_TRUE(readAll(path) == c.bytes) << "the file was changed";
+            EXPECT_EQ(r.exitCode, 1) << r.errText().toStdString();
+            EXPECT_TRUE(r.errText().contains(path + QLatin1Char('\n') + QString::fromUtf8(c.cause))) << r.errText().toStdString();
+            if (!which.isEmpty()) {
+                EXPECT_TRUE(readBytes(path) == c.bytes) << "the file was changed";
+            }
         }
     }
 }
@@ -117,9 +97,9 @@ TEST_F(SetWma, ClearedFieldsLeaveNoCopyInAnyObject)
     const QString path = dir.write(QStringLiteral("ff.wma"), original);
     const CliRun r = run(QStringLiteral("set"), {QStringLiteral("title="), QStringLiteral("artist="),
                                                  QStringLiteral("copyright="), QStringLiteral("--"), path});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.errText().toStdString();
 
-    asf::ParsedHeader parsed = asf::ParseHeader(readAll(path));
+    asf::ParsedHeader parsed = asf::ParseHeader(readBytes(path));
     ASSERT_TRUE(parsed.header) << parsed.damage.toStdString();
     QStringList left;
     for (const asf::Object& o : parsed.header->objects)
@@ -128,8 +108,8 @@ TEST_F(SetWma, ClearedFieldsLeaveNoCopyInAnyObject)
     EXPECT_EQ(left.join(QLatin1Char(',')).toStdString(), "WM/AlbumTitle=Al");
 
     const CliRun listed = run(QStringLiteral("list"), {QStringLiteral("--json"), path});
-    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
-    const QJsonObject row = QJsonDocument::fromJson(listed.out.toUtf8()).object();
+    ASSERT_EQ(listed.exitCode, 0) << listed.errText().toStdString();
+    const QJsonObject row = QJsonDocument::fromJson(listed.outText().toUtf8()).object();
     for (const char* column : {"ColTitle", "ColArtist", "ColCopyright"})
         EXPECT_EQ(row.value(QLatin1String(column)).toString(), QString()) << column;
     EXPECT_EQ(row.value(QLatin1String("ColAlbum")).toString(), QStringLiteral("Al"));
