@@ -4,6 +4,8 @@
 #include "model/Genres.h"
 #include "support/Id3v2Builder.h"
 
+#include "support/PeerSamples.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -283,13 +285,11 @@ TEST(FileHoldsPicture, FindsTheFirstPictureFrame)
 
 TEST(FileHoldsPicture, PeerSamplesAreSurvived)
 {
-    const QString root = QStringLiteral(QUILLORY_PEER_SAMPLES);
-    if (!QDir(root).exists())
+    const QStringList paths = test::peerSampleFiles();
+    if (paths.isEmpty())
         GTEST_SKIP() << "no peer samples";
     int files = 0;
-    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
+    for (const QString& path : paths) {
         (void)FileHoldsPicture(path);
         const FrameTextCodes codes = ReadFrameTextCodes(path);
         for (const auto& [id, code] : codes.codes)
@@ -541,8 +541,9 @@ TEST(CellEditors, RefusedFields)
             s.SwapTagBlocks(PrimarySide::V1);
         EXPECT_EQ(CellEditAllowed(r, k.field, s.side()), k.allowed) << k.path << " field " << k.field;
         // A refusal of a field has a reason to show.
-        if (k.field >= 0)
+        if (k.field >= 0) {
             EXPECT_EQ(CellEditRefusal(r, k.field, s.side()).isEmpty(), k.allowed) << k.path << " field " << k.field;
+        }
     }
 }
 

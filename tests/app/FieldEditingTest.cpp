@@ -4,6 +4,8 @@
 #include "model/UserPrompt.h"
 #include "model/Genres.h"
 
+#include "support/ScriptedPrompt.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,25 +14,9 @@
 
 using namespace quillory;
 
+using test::ScriptedPrompt;
+
 namespace {
-
-// Answers questions from a script and records them.
-class ScriptedPrompt : public UserPrompt {
-public:
-    std::deque<Answer> answers;
-    std::vector<Question> asked;
-
-    void ShowMessage(const QString&, const QString&, PromptIcon) override {}
-    Answer Ask(Question& q) override
-    {
-        asked.push_back(q);
-        if (answers.empty())
-            return Answer::Cancel;
-        Answer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-};
 
 QString q(const char* s)
 {
