@@ -7,11 +7,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never the user's own settings: without a folder from CTest, one in /tmp.
-    if (qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"))
-        qputenv("XDG_CONFIG_HOME", QDir::tempPath().toUtf8() + "/quillory-gui-tests/config");
-    if (qEnvironmentVariableIsEmpty("XDG_DATA_HOME"))
-        qputenv("XDG_DATA_HOME", QDir::tempPath().toUtf8() + "/quillory-gui-tests/data");
+    // Never the user's own settings and data, whatever the session sets.
+    const QByteArray home = QUILLORY_GUI_TEST_HOME;
+    qputenv("XDG_CONFIG_HOME", home + "/config");
+    qputenv("XDG_DATA_HOME", home + "/data");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

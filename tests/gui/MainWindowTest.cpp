@@ -297,7 +297,7 @@ TEST(MainWindow, ASecondStartHandsItsPathsToTheRunningWindow)
 
     // The real program as the second start.
     int expected = 2;
-    QString bin = qEnvironmentVariable("QUILLORY_BIN");
+    QString bin = qEnvironmentVariable("QUILLORY_BIN", QStringLiteral(QUILLORY_GUI_BIN));
     if (!bin.isEmpty()) {
         QProcess second;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
