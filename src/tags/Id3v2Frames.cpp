@@ -215,7 +215,9 @@ bool FrameAt(ByteView buffer, std::size_t pos, int version, Frame& out, SizeRule
         out.formatFlags = p[9];
         return true;
     }
-    if (pos + 3 <= buffer.size() && IsValidFrameId(buffer.data() + pos, 3)) {
+    // 2.3 tags written with 2.2 ids by some taggers; a 2.4 tag has 10-byte headers only
+    // (its size rule is decided over them).
+    if (version < 4 && pos + 3 <= buffer.size() && IsValidFrameId(buffer.data() + pos, 3)) {
         if (pos + 6 > buffer.size())
             return false;
         out.pos = pos;

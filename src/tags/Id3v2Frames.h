@@ -115,7 +115,7 @@ enum class SizeRule { Syncsafe, Plain };
 SizeRule V24SizeRule(ByteView frames);
 
 // The frame header at pos: a valid four-character id (not in 2.2) with a 10-byte
-// header, else a valid three-character id with a 6-byte header. Sizes: 2.2 three
+// header, else (not in 2.4) a valid three-character id with a 6-byte header. Sizes: 2.2 three
 // bytes, 2.3 four bytes, 2.4 by the tag's rule. The content may run past the buffer.
 [[nodiscard]] bool FrameAt(ByteView buffer, std::size_t pos, int version, Frame& out,
                            SizeRule rule = SizeRule::Syncsafe);

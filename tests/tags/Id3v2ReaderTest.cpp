@@ -191,6 +191,8 @@ const NextCase kNextCases[] = {
     {"V2LargeFrameSizeLooksLikeDigit", concat({bytes("PIC"), bytes({0x31, 0, 0, 0, 0, 0, 0})}), 0, 2,
      6 + 0x310000},
     {"V3ThreeCharacterIdHasSixByteHeader", concat({bytes("TT2"), bytes({0, 0, 5, 0, 0, 0})}), 0, 3, 11},
+    // found by fuzzing: in 2.4 it ended the walk of the size rule but not the frame walk
+    {"V4ThreeCharacterIdIsNoFrame", concat({bytes("TT2"), bytes({0, 0, 5, 0, 0, 0})}), 0, 4, -1},
     {"AtOffset", concat({bytes("xx"), bytes("TPE1"), bytes({0, 0, 0, 2, 0, 0})}), 2, 3, 14},
     {"InvalidIdEndsWalk", bytes({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), 0, 3, -1},
     {"HeaderCutEndsWalk", bytes("TIT2\x00\x00"sv), 0, 3, -1},
