@@ -47,6 +47,8 @@ const QString kAsfContentText = QStringLiteral("\n\nこのファイルの中身�
                                                "\n拡張子を .wma に変えてから書き込んで下さい。");
 const QString kNotWaveText = QStringLiteral("\n\nこのファイルは拡張子が .wav ですが WAVE (RIFF) 形式ではないため、書き込みませんでした。");
 const QString kNoWaveDataText = QStringLiteral("\n\nこの WAVE ファイルには音声 (data チャンク) が見つからないため、書き込みませんでした。");
+const QString kNoRiffMp3DataText =
+    QStringLiteral("\n\nこの RIFF MP3 ファイルには音声 (data チャンク) が見つからないため、書き込みませんでした。");
 const QString kAsfDataText = QStringLiteral("\n\nWMA のデータ部分の大きさがファイルの終わりを越えているため、ID3v1 タグを付け加えませんでした。");
 const QString kUnknownVersionText = QStringLiteral("\n\nこの版の ID3v2 タグには書き込めません。");
 const QString kSeekTagText = QStringLiteral("\n\nこの ID3v2.4 タグは SEEK フレームを持つため、変更できません。");
@@ -558,6 +560,12 @@ Written writeRiffFile(RowJob& job, FileReader& file, bool doV1, bool doV2, bool 
                 job.refuse(kNoWaveDataText);
             return Written::Nothing;
         }
+    }
+    if (!wave && chunks.data < 0) {
+        // Without a data chunk nothing tells where the audio lies: a LIST or ID3v1 block
+        // could land inside it.
+        job.refuse(kNoRiffMp3DataText);
+        return Written::Nothing;
     }
     std::optional<riff::RiffImage> image = riff::OpenRiff(file, chunks);
     if (!image) {

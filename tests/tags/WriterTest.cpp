@@ -657,6 +657,20 @@ TEST_F(WriterTest, WaveWhoseAudioLengthIsUnknownIsRefusedWithTheReason)
                                       riff::RefusalText(riff::RiffRefusal::OpenAudio));
 }
 
+TEST_F(WriterTest, RiffMp3WithoutADataChunkIsRefusedWithTheReason)
+{
+    // Found by fuzzing: with no data chunk the audio lies somewhere unknown; a new LIST
+    // and ID3v1 block went inside a chunk that runs past the end of the file.
+    const Bytes rmp = RiffBuilder("RMP3").chunkBytes(test::riffChunk("mata", test::silentStream({}, 2), 100000u)).build();
+    const int i = add(QStringLiteral("nodata.rmp"), rmp);
+    edit(i, FieldTitle, QStringLiteral("題名"));
+    edit(i, FieldTitle, QStringLiteral("題名"), true);
+    EXPECT_EQ(write(i), RowOutcome::Failed);
+    EXPECT_EQ(file(i), rmp);
+    ASSERT_EQ(prompt.messages().size(), 1u);
+    EXPECT_TRUE(prompt.messages()[0].contains(QStringLiteral("data チャンク"))) << prompt.messages()[0].toStdString();
+}
+
 TEST_F(WriterTest, SeekTagsAreShownReportedAndLeft)
 {
     const Bytes tag = Id3v2Builder(4).text("TIT2", 3, u"x").frame("SEEK", bytes({0, 0, 0, 9})).padding(20).build();
