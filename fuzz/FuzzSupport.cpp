@@ -307,7 +307,15 @@ void readAsf(ByteView file, FileLayout& out)
     static const std::uint8_t kDataGuid[16] = {0x36, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
                                                0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
     if (headerSize + 24 <= file.size() && std::memcmp(file.data() + headerSize, kDataGuid, 16) == 0) {
-        out.audio = slice(file, headerSize, le64(file.data() + headerSize + 16));
+        std::uint64_t length = le64(file.data() + headerSize + 16);
+        // A data object that runs past the end of the file ends before a trailing
+        // ID3v1 block (which a v1 edit may rewrite), as RIFF audio does.
+        if (length > file.size() - headerSize) {
+            length = file.size() - headerSize;
+            if (length >= 128 && std::memcmp(file.data() + file.size() - 128, "TAG", 3) == 0)
+                length -= 128;
+        }
+        out.audio = slice(file, headerSize, length);
         return;
     }
     std::uint64_t end = file.size();
