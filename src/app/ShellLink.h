@@ -25,8 +25,8 @@ bool ChkLinkPath(const QString& linkFile, const QString& target);
 // whether it was rewritten.
 bool RepairDesktopLink(const QString& linkFile, const QString& target, const QString& title);
 
-// The Exec value for a program path: quoted and escaped as the Desktop Entry
-// specification asks, followed by "%F".
+// The Exec value for a program path: quoted and escaped as desktop entry files
+// require, followed by "%F".
 QString DesktopExecValue(const QString& program);
 // The program of an Exec value (its first argument, unescaped).
 QString ProgramOfExecValue(const QString& exec);

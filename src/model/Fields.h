@@ -54,7 +54,7 @@ inline constexpr std::array<FieldSpec, 16> kFields = {{
     {ColPicture, "picture", "APIC", 0x0001, 14, false, false, false, false, true, true, u"\n画像", 6, u"画像"},
 }};
 
-// The spec of a field number (block field or per-row sub-item), or null.
+// The table entry of a field number (block field or per-row sub-item), or null.
 const FieldSpec* FindField(int field);
 // By the command line's name, or null.
 const FieldSpec* FieldByCliName(std::string_view name);

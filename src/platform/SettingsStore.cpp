@@ -209,7 +209,7 @@ bool SettingsStore::sync()
 QString defaultSettingsPath()
 {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification ignores relative values.
+    // XDG base directories ignore relative values.
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QDir::homePath() + QStringLiteral("/.config");
     return QDir::cleanPath(base) + QStringLiteral("/Morva/Quillory.ini");
