@@ -1,4 +1,5 @@
 #include "tags/Writer.h"
+#include "tags/WriterParts.h"
 
 #include "model/Fields.h"
 #include "model/ListColumns.h"
@@ -27,9 +28,8 @@
 
 namespace quillory {
 
-namespace {
+namespace writing {
 
-constexpr std::size_t kV1Bytes = 128;
 constexpr std::size_t kHeadBytes = 20;
 constexpr int kImageWriting = 7;
 
@@ -86,55 +86,6 @@ QString withExtension(const QString& path, const char* ext)
     return path.left(dot) + QLatin1String(ext);
 }
 
-struct RowJob {
-    RowStore& store;
-    int index;
-    ListRow& row;
-    WriterContext& ctx;
-    FileOps& ops;
-    QString path;
-    QString ext;
-    int v1b = 0; // base of the v1 block
-    int v2b = 0; // base of the v2 block
-    FileStamp stamp;
-    mode_t originalMode = 0; // as found, before a read-only permission was lifted
-
-    bool refused = false; // one side could not be written; the other may have been
-    std::vector<TextLoss> losses;
-
-    // A Shift-JIS-only tag may not hold the text as typed: the row then shows what
-    // the file holds, and the run tells the user.
-    void noteStored(int column, const QString& typed, const QString& stored)
-    {
-        if (stored == typed)
-            return;
-        const bool v1 = column >= v1b && column < v1b + kBlockFieldCount;
-        const QString field = ListColumnDefs()[std::size_t(columnOfSubItem(column))].caption +
-                              (v1 ? QStringLiteral(" (ID3v1)") : QStringLiteral(" (RIFF INFO)"));
-        losses.push_back({path, field, typed, stored, typed.startsWith(stored)});
-        row.sub[std::size_t(column)] = stored;
-    }
-
-    void showWarning(const QString& why) const
-    {
-        ctx.prompt.ShowMessage(kApplicationTitle, path + why, PromptIcon::Warning);
-    }
-    // Reports why a side is left as it is; its change mark stays.
-    void refuse(const QString& why)
-    {
-        refused = true;
-        showWarning(why);
-    }
-
-    void showError(const QString& path, int error) const
-    {
-        ctx.prompt.ShowMessage(kApplicationTitle, path + QLatin1Char('\n') + systemErrorText(error),
-                               PromptIcon::Error);
-    }
-};
-
-enum class Access { Ok, Skip, Refused, Cancel, Failed };
-
 // Stats the file and makes sure it may be written: the read-only question (lifting the
 // owner's write permission when the answers allow), "file in use", system errors.
 Access checkAccess(RowJob& job, bool& lifted)
@@ -164,8 +115,8 @@ Access checkAccess(RowJob& job, bool& lifted)
             lift = true;
         } else {
             Question q;
-            q.title = kReadOnlyTitle;
-            q.text = job.path + kReadOnlyText;
+            q.title = ctx.readOnlyTitle.isEmpty() ? kReadOnlyTitle : ctx.readOnlyTitle;
+            q.text = job.path + (ctx.readOnlyText.isEmpty() ? kReadOnlyText : ctx.readOnlyText);
             q.buttons = {Answer::All, Answer::Yes, Answer::No, Answer::Cancel};
             q.checkBoxText = kReadOnlyCheck;
             q.checkBoxChecked = ctx.processReadOnly;
@@ -245,11 +196,6 @@ QString v2Text(const RowJob& job, const FieldSpec& f)
         text = id3v2::GenreAsReference(text, job.ctx.genres);
     return text;
 }
-
-struct PictureResult {
-    bool requested = false;
-    PreparedPicture prepared;
-};
 
 // What the picture field asks for; existing: the file's present picture, read only
 // for "info".
@@ -343,8 +289,6 @@ void finishV2(RowJob& job, const QString& kind)
     job.row.sub[std::size_t(job.v2b + FieldChanged)] = QStringLiteral("0");
     job.row.sub[std::size_t(job.v2b + FieldTagKind)] = kind;
 }
-
-enum class Written { Nothing, Ok, Failed };
 
 // Renames the file after it changed form; an existing file of the new name is never
 // replaced. The row follows the file.
@@ -783,7 +727,9 @@ WmaResult writeWmaSide(RowJob& job)
     return WmaResult::Ok;
 }
 
-} // namespace
+} // namespace writing
+
+using namespace writing;
 
 QString TextLossReport(const std::vector<TextLoss>& losses)
 {
@@ -800,21 +746,15 @@ QString TextLossReport(const std::vector<TextLoss>& losses)
     return text;
 }
 
-RowOutcome WriteRow(RowStore& store, int index, WriteWhich which, WriterContext& context)
+namespace writing {
+
+RowOutcome RunRowJob(RowStore& store, int index, WriterContext& context, const RowBody& body)
 {
-    if (index < 0 || index >= store.count())
-        return RowOutcome::Nothing;
     ListRow& row = store.row(index);
     RowJob job{store, index, row, context, context.fileOps ? *context.fileOps : FileOps::system(), row.path(),
                LowerExtension(row.path()), 0, 0, FileStamp{}, 0, false, {}};
     job.v1b = v1Base(store.side());
     job.v2b = v2Base(store.side());
-    const unsigned mask1 = maskOf(row.sub[std::size_t(job.v1b + FieldChanged)]);
-    const unsigned mask2 = maskOf(row.sub[std::size_t(job.v2b + FieldChanged)]);
-    bool doV1 = which != WriteWhich::V2 && mask1 != 0;
-    bool doV2 = which != WriteWhich::V1 && mask2 != 0;
-    if (!doV1 && !doV2)
-        return RowOutcome::Nothing;
 
     WriterView* view = context.view;
     if (view)
@@ -835,68 +775,19 @@ RowOutcome WriteRow(RowStore& store, int index, WriteWhich which, WriterContext&
         }
         context.prompt.PumpEvents();
 
-        const bool isWma = job.ext == QLatin1String(".wma");
         FileReader file;
         std::uint8_t head[kHeadBytes] = {};
-        std::size_t headLength = 0;
-        auto openFile = [&]() -> bool {
-            if (!file.open(job.path)) {
-                job.showError(job.path, file.error());
-                return false;
-            }
-            headLength = file.readAt(0, head, kHeadBytes);
-            return true;
-        };
-        auto headIs = [&] { return ByteView(head, headLength); };
-
         Written w = Written::Nothing;
-        if (!openFile()) {
+        if (!file.open(job.path)) {
+            job.showError(job.path, file.error());
             w = Written::Failed;
         } else {
-            const riff::Form form = riff::FormOf(headIs());
-            const bool id3 = form == riff::Form::None && startsWith(headIs(), "ID3");
-            const bool asfContent = asf::StartsWithAsfHeader(headIs());
-            if (asfContent && !isWma) {
-                // An ID3v2 tag or a RIFF wrapper in front of an ASF header leaves a file
-                // that no program opens.
-                job.showWarning(kAsfContentText);
-                w = Written::Failed;
-            } else if (isWaveExtension(job.ext) && form == riff::Form::None && !id3) {
-                job.showWarning(kNotWaveText);
-                w = Written::Failed;
-            } else if (isWma && !id3 && form == riff::Form::None) {
-                file.close();
-                if (doV2) {
-                    const WmaResult r = writeWmaSide(job);
-                    if (r == WmaResult::Failed) {
-                        w = Written::Failed;
-                    } else if (r == WmaResult::Skipped || r == WmaResult::Cancelled) {
-                        outcome = RowOutcome::Skipped;
-                        doV1 = false;
-                    } else if (r == WmaResult::Ok) {
-                        w = Written::Ok;
-                    }
-                }
-                if (doV1 && w != Written::Failed) {
-                    // The attributes may have rewritten the file: the block is placed anew.
-                    int error = 0;
-                    if (!ReadFileStamp(job.path, job.stamp, &error, job.ops)) {
-                        job.showError(job.path, error);
-                        w = Written::Failed;
-                    } else if (!openFile()) {
-                        w = Written::Failed;
-                    } else {
-                        const Written v1 = writePlainFile(job, file, true, false);
-                        w = v1 == Written::Nothing ? w : v1;
-                    }
-                }
-            } else if (form != riff::Form::None) {
-                w = writeRiffFile(job, file, doV1, doV2, form == riff::Form::Wave || isWaveExtension(job.ext));
-            } else if (id3) {
-                w = writeId3v2File(job, file, doV1, doV2);
-            } else {
-                w = writePlainFile(job, file, doV1, doV2);
-            }
+            FileHead fh;
+            fh.bytes = ByteView(head, file.readAt(0, head, kHeadBytes));
+            fh.form = riff::FormOf(fh.bytes);
+            fh.id3 = fh.form == riff::Form::None && startsWith(fh.bytes, "ID3");
+            fh.asf = asf::StartsWithAsfHeader(fh.bytes);
+            w = body(job, file, fh, outcome);
         }
         if (w == Written::Failed) {
             row.sub = saved;
@@ -928,6 +819,70 @@ RowOutcome WriteRow(RowStore& store, int index, WriteWhich which, WriterContext&
     if (view)
         view->RowChanged(index);
     return outcome;
+}
+
+} // namespace writing
+
+RowOutcome WriteRow(RowStore& store, int index, WriteWhich which, WriterContext& context)
+{
+    if (index < 0 || index >= store.count())
+        return RowOutcome::Nothing;
+    const ListRow& row = store.row(index);
+    const unsigned mask1 = maskOf(row.sub[std::size_t(v1Base(store.side()) + FieldChanged)]);
+    const unsigned mask2 = maskOf(row.sub[std::size_t(v2Base(store.side()) + FieldChanged)]);
+    bool doV1 = which != WriteWhich::V2 && mask1 != 0;
+    bool doV2 = which != WriteWhich::V1 && mask2 != 0;
+    if (!doV1 && !doV2)
+        return RowOutcome::Nothing;
+
+    return RunRowJob(store, index, context, [&](RowJob& job, FileReader& file, const FileHead& head, RowOutcome& outcome) {
+        const bool isWma = job.ext == QLatin1String(".wma");
+        if (head.asf && !isWma) {
+            // An ID3v2 tag or a RIFF wrapper in front of an ASF header leaves a file
+            // that no program opens.
+            job.showWarning(kAsfContentText);
+            return Written::Failed;
+        }
+        if (isWaveExtension(job.ext) && head.form == riff::Form::None && !head.id3) {
+            job.showWarning(kNotWaveText);
+            return Written::Failed;
+        }
+        if (isWma && !head.id3 && head.form == riff::Form::None) {
+            file.close();
+            Written w = Written::Nothing;
+            if (doV2) {
+                const WmaResult r = writeWmaSide(job);
+                if (r == WmaResult::Failed)
+                    return Written::Failed;
+                if (r == WmaResult::Skipped || r == WmaResult::Cancelled) {
+                    outcome = RowOutcome::Skipped;
+                    return Written::Nothing;
+                }
+                if (r == WmaResult::Ok)
+                    w = Written::Ok;
+            }
+            if (doV1) {
+                // The attributes may have rewritten the file: the block is placed anew.
+                int error = 0;
+                if (!ReadFileStamp(job.path, job.stamp, &error, job.ops)) {
+                    job.showError(job.path, error);
+                    return Written::Failed;
+                }
+                if (!file.open(job.path)) {
+                    job.showError(job.path, file.error());
+                    return Written::Failed;
+                }
+                const Written v1 = writePlainFile(job, file, true, false);
+                w = v1 == Written::Nothing ? w : v1;
+            }
+            return w;
+        }
+        if (head.form != riff::Form::None)
+            return writeRiffFile(job, file, doV1, doV2, head.form == riff::Form::Wave || isWaveExtension(job.ext));
+        if (head.id3)
+            return writeId3v2File(job, file, doV1, doV2);
+        return writePlainFile(job, file, doV1, doV2);
+    });
 }
 
 WriteSummary WriteButtonClick(RowStore& store, WriteWhich which, WriterContext& context)

@@ -55,6 +55,9 @@ struct WriterContext {
     WmaErrorGate* wmaGate = nullptr; // none: WMA failures pass silently
     FileOps* fileOps = nullptr;      // none: the real system
     WriterView* view = nullptr;
+    // The read-only question of another operation (conversion); empty: the writer's.
+    QString readOnlyTitle;
+    QString readOnlyText; // after the path
 
     // The per-run answers, cleared by WriteButtonClick.
     bool answeredAll = false;     // "全てはい"

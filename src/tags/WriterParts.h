@@ -1,0 +1,126 @@
+#pragma once
+// The pieces of the writer that the other whole-file operations (tag deletion,
+// rebuilding and conversion) share with it: one row's job with its messages, the
+// access check with the read-only question, the commit through a new file, the
+// renames, and setting the row's fields into a tag or a RIFF INFO list.
+#include "media/Picture.h"
+#include "model/Fields.h"
+#include "model/ListColumns.h"
+#include "model/UserPrompt.h"
+#include "platform/FileAccess.h"
+#include "platform/FileWriter.h"
+#include "tags/Id3v1.h"
+#include "tags/Id3v2Writer.h"
+#include "tags/RiffWriter.h"
+#include "tags/Writer.h"
+
+#include <functional>
+#include <optional>
+
+namespace quillory::writing {
+
+inline constexpr std::size_t kV1Bytes = 128;
+
+struct RowJob {
+    RowStore& store;
+    int index;
+    ListRow& row;
+    WriterContext& ctx;
+    FileOps& ops;
+    QString path;
+    QString ext;
+    int v1b = 0; // base of the v1 block
+    int v2b = 0; // base of the v2 block
+    FileStamp stamp;
+    mode_t originalMode = 0; // as found, before a read-only permission was lifted
+
+    bool refused = false; // one side could not be written; the other may have been
+    std::vector<TextLoss> losses;
+
+    // A Shift-JIS-only tag may not hold the text as typed: the row then shows what
+    // the file holds, and the run tells the user.
+    void noteStored(int column, const QString& typed, const QString& stored)
+    {
+        if (stored == typed)
+            return;
+        const bool v1 = column >= v1b && column < v1b + kBlockFieldCount;
+        const QString field = ListColumnDefs()[std::size_t(columnOfSubItem(column))].caption +
+                              (v1 ? QStringLiteral(" (ID3v1)") : QStringLiteral(" (RIFF INFO)"));
+        losses.push_back({path, field, typed, stored, typed.startsWith(stored)});
+        row.sub[std::size_t(column)] = stored;
+    }
+
+    void showWarning(const QString& why) const
+    {
+        ctx.prompt.ShowMessage(kApplicationTitle, path + why, PromptIcon::Warning);
+    }
+    // Reports why a side is left as it is; its change mark stays.
+    void refuse(const QString& why)
+    {
+        refused = true;
+        showWarning(why);
+    }
+
+    void showError(const QString& path, int error) const
+    {
+        ctx.prompt.ShowMessage(kApplicationTitle, path + QLatin1Char('\n') + systemErrorText(error),
+                               PromptIcon::Error);
+    }
+};
+
+enum class Access { Ok, Skip, Refused, Cancel, Failed };
+
+// Stats the file and makes sure it may be written: the read-only question (lifting the
+// owner's write permission when the answers allow), "file in use", system errors.
+Access checkAccess(RowJob& job, bool& lifted);
+
+unsigned maskOf(const QString& text);
+int comboEncoding(const TagOptions& o);
+// The ID3v2 version of the creation combo's index (0: RIFF MP3).
+int versionOfIndex(int index);
+// The text code new frames of the row get.
+int targetTextCode(const RowJob& job);
+// The text the v2 side writes for the field (the genre as a reference when asked).
+QString v2Text(const RowJob& job, const FieldSpec& f);
+
+struct PictureResult {
+    bool requested = false;
+    PreparedPicture prepared;
+};
+
+void finishPicture(RowJob& job, const PictureResult& pic, bool stillHasPicture);
+// Sets every field of the mask into the tag in the writer's order; false when a new
+// frame found no place (already reported).
+bool applyV2ToTag(RowJob& job, unsigned mask, id3v2::EditableTag& tag, const PictureResult& pic);
+void applyV2ToRiff(RowJob& job, unsigned mask, riff::RiffImage& image);
+void finishV2(RowJob& job, const QString& kind);
+
+enum class Written { Nothing, Ok, Failed };
+
+// Renames the file after it changed form; an existing file of the new name is never
+// replaced. The row follows the file.
+void renameTo(RowJob& job, const char* ext);
+Written commit(RowJob& job, const FilePlan& plan);
+// Writes a RIFF image, or names the file and the reason it is refused.
+Written commitRiff(RowJob& job, const riff::RiffImage& image);
+// For an ASF file: where its header object ends (0 for anything else).
+std::uint64_t asfHeaderEnd(FileReader& file);
+// Reads the trailing ID3v1 block when it lies at or after `notBefore`.
+std::optional<V1Block> readTrailingV1(FileReader& file, std::uint64_t notBefore);
+
+// What the first bytes of a file say it is.
+struct FileHead {
+    ByteView bytes; // up to the first 20
+    riff::Form form = riff::Form::None;
+    bool id3 = false; // an ID3v2 header (and no RIFF)
+    bool asf = false; // an ASF header object
+};
+// The work on one opened file; outcome may be set to Skipped (a question answered so).
+using RowBody = std::function<Written(RowJob& job, FileReader& file, const FileHead& head, RowOutcome& outcome)>;
+// One row's run around its body, as every whole-file operation does it: scroll to the
+// row, stop the preview player on it, check the access (the read-only question), mark
+// it as being written, open the file, and afterwards put back a lifted read-only
+// permission, restore the row when the body failed, and repaint it.
+RowOutcome RunRowJob(RowStore& store, int index, WriterContext& context, const RowBody& body);
+
+} // namespace quillory::writing
