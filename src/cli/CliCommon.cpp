@@ -200,6 +200,29 @@ Answer StderrPrompt::Ask(Question& q)
     return q.buttons.isEmpty() ? Answer::Cancel : q.buttons.back();
 }
 
+void BatchPrompt::ShowMessage(const QString& title, const QString& text, PromptIcon icon)
+{
+    StderrPrompt::ShowMessage(title, text, icon);
+    spoken_.insert(current_);
+}
+
+Answer BatchPrompt::Ask(Question& q)
+{
+    const bool readOnlyQuestion = !q.checkBoxText.isEmpty();
+    if (yesAll_ && q.buttons.contains(Answer::All)) {
+        q.checkBoxChecked = readOnlyQuestion && readOnly_;
+        if (!readOnlyQuestion || readOnly_)
+            return Answer::All;
+    }
+    if (readOnlyQuestion && readOnly_) {
+        q.checkBoxChecked = true;
+        return Answer::Yes;
+    }
+    PrintErr(q.title + QStringLiteral(": ") + q.text + QStringLiteral("\n→ 応答がないため、このファイルは処理しません。"));
+    spoken_.insert(current_);
+    return Answer::Abort;
+}
+
 bool ReportMissingPaths(const QStringList& paths)
 {
     bool all = true;

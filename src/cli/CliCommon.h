@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,27 @@ public:
 
 private:
     Answer default_;
+};
+
+// The prompt of a command that writes: --yes-all answers "全てはい" where offered,
+// --readonly lifts read-only files; every other question is refused (the row is
+// skipped) and said. Every message and refusal is kept against the row being
+// handled, so that no row the core spoke about counts as done.
+class BatchPrompt : public StderrPrompt, public WriterView {
+public:
+    BatchPrompt(bool yesAll, bool readOnly) : yesAll_(yesAll), readOnly_(readOnly) {}
+
+    void ScrollToRow(int index) override { current_ = index; }
+    bool spokeAbout(int index) const { return spoken_.count(index) != 0; }
+
+    void ShowMessage(const QString& title, const QString& text, PromptIcon icon) override;
+    Answer Ask(Question& q) override;
+
+private:
+    bool yesAll_;
+    bool readOnly_;
+    int current_ = -1;
+    std::set<int> spoken_;
 };
 
 // Checks that each path exists; reports "path: error text" on stderr for each that

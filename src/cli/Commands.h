@@ -7,6 +7,8 @@ const char* ListUsage();
 int RunList(const QStringList& args);
 const char* SetUsage();
 int RunSet(const QStringList& args);
+const char* DeleteUsage();
+int RunDelete(const QStringList& args);
 const char* DemoUsage();
 int RunDemo(const QStringList& args);
 

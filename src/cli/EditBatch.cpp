@@ -10,47 +10,6 @@ namespace quillory::cli {
 
 namespace {
 
-// Answers what the options allow; everything else is refused and the row skipped.
-// Every message and refusal is kept against the row being written, so that no row
-// the writer spoke about counts as written.
-class BatchPrompt : public StderrPrompt, public WriterView {
-public:
-    BatchPrompt(bool yesAll, bool readOnly) : yesAll_(yesAll), readOnly_(readOnly) {}
-
-    void ScrollToRow(int index) override { current_ = index; }
-    // The row the writer reported on (a failure, a warning or a refusal).
-    bool spokeAbout(int index) const { return spoken_.count(index) != 0; }
-
-    void ShowMessage(const QString& title, const QString& text, PromptIcon icon) override
-    {
-        StderrPrompt::ShowMessage(title, text, icon);
-        spoken_.insert(current_);
-    }
-
-    Answer Ask(Question& q) override
-    {
-        const bool readOnlyQuestion = !q.checkBoxText.isEmpty();
-        if (yesAll_ && q.buttons.contains(Answer::All)) {
-            q.checkBoxChecked = readOnlyQuestion && readOnly_;
-            if (!readOnlyQuestion || readOnly_)
-                return Answer::All;
-        }
-        if (readOnlyQuestion && readOnly_) {
-            q.checkBoxChecked = true;
-            return Answer::Yes;
-        }
-        PrintErr(q.title + QStringLiteral(": ") + q.text + QStringLiteral("\n→ 応答がないため、このファイルは書き込みません。"));
-        spoken_.insert(current_);
-        return Answer::Abort;
-    }
-
-private:
-    bool yesAll_;
-    bool readOnly_;
-    int current_ = -1;
-    std::set<int> spoken_;
-};
-
 QString columnName(int column) { return QString::fromLatin1(columnNames()[std::size_t(column)].data()); }
 
 // One line per field changed: "path<TAB>column<TAB>old<TAB>new".

@@ -19,6 +19,8 @@ struct Command {
 const Command kCommands[] = {
     {"list", "ファイル・フォルダ・プレイリストのタグを一覧表示します", quillory::cli::ListUsage, quillory::cli::RunList},
     {"set", "タグの項目を設定してファイルに書き出します", quillory::cli::SetUsage, quillory::cli::RunSet},
+    {"delete", "タグを削除します (v2 側は一覧の内容で作り直すこともできます)", quillory::cli::DeleteUsage,
+     quillory::cli::RunDelete},
     {"demo", "デモ用のフォルダを作成します", quillory::cli::DemoUsage, quillory::cli::RunDemo},
 };
 

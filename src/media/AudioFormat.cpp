@@ -92,11 +92,11 @@ constexpr int kMinFrameLength = 21;
 
 } // namespace
 
-MpegFrameHeader ParseFrameHeader(const std::uint8_t* h, int firstBitrate)
+MpegFrameHeader ParseFrameHeader(const std::uint8_t* h, int firstBitrate, bool acceptMpeg25)
 {
     MpegFrameHeader f;
-    // MPEG-1 and MPEG-2 only: the fourth sync bit is what MPEG-2.5 clears.
-    if (h[0] != 0xFF || (h[1] & 0xF0) != 0xF0)
+    // The fourth sync bit is what MPEG-2.5 clears.
+    if (h[0] != 0xFF || (h[1] & (acceptMpeg25 ? 0xE0 : 0xF0)) != (acceptMpeg25 ? 0xE0 : 0xF0))
         return f;
     const int versionBits = (h[1] >> 3) & 3;
     const int layerBits = (h[1] >> 1) & 3;
@@ -119,7 +119,7 @@ MpegFrameHeader ParseFrameHeader(const std::uint8_t* h, int firstBitrate)
         return f;
 
     f.valid = true;
-    f.version = mpeg1 ? 1 : 2;
+    f.version = mpeg1 ? 1 : versionBits == 2 ? 2 : 25;
     f.layer = layer;
     f.bitrate = bitrate;
     f.sampleRate = rate;

@@ -34,7 +34,7 @@ AudioFormatResult WmaAudioFormatText(const std::optional<QString>& bitrate,
 
 struct MpegFrameHeader {
     bool valid = false;
-    int version = 0;      // 1, 2 (2.5 not accepted)
+    int version = 0;      // 1, 2, or 25 for MPEG-2.5 (accepted only when asked for)
     int layer = 0;
     int bitrate = 0;      // kbps
     int sampleRate = 0;
@@ -44,6 +44,7 @@ struct MpegFrameHeader {
     int lengthAtFirstBitrate = 0;
 };
 // firstBitrate: the bitrate of the first accepted frame of the scan, 0 for the first.
-MpegFrameHeader ParseFrameHeader(const std::uint8_t* h, int firstBitrate);
+// The play-time scan takes MPEG-1 and 2 only; finding where the audio starts takes 2.5 too.
+MpegFrameHeader ParseFrameHeader(const std::uint8_t* h, int firstBitrate, bool acceptMpeg25 = false);
 
 } // namespace quillory

@@ -69,4 +69,43 @@ int ScanMp3PlayTime(const QString& path)
     return ok ? seconds : 0;
 }
 
+std::optional<std::uint64_t> AudioStartAfterTag(FileReader& file, std::uint64_t tagEnd)
+{
+    constexpr std::size_t kBlock = 64 * 1024;
+    const std::uint64_t size = file.size();
+    std::optional<std::uint64_t> afterZeros;
+    Bytes block(kBlock + 3);
+    // Blocks overlap by the three bytes a header needs beyond its first.
+    for (std::uint64_t at = tagEnd; at < size; at += kBlock) {
+        const std::size_t got = file.readAt(at, block.data(), block.size());
+        if (got == 0)
+            break;
+        for (std::size_t i = 0; i < got && i < kBlock; ++i) {
+            if (!afterZeros && block[i] != 0)
+                afterZeros = at + i;
+            if (block[i] != 0xFF || i + 4 > got)
+                continue;
+            if (ParseFrameHeader(block.data() + i, 0, true).valid)
+                return afterZeros;
+        }
+    }
+    return std::nullopt;
+}
+
+QString BytesAroundText(FileReader& file, std::uint64_t tagEnd)
+{
+    QString text;
+    const std::uint64_t from = tagEnd >= 5 ? tagEnd - 5 : 0;
+    std::uint8_t bytes[12] = {};
+    const std::size_t got = file.readAt(from, bytes, sizeof bytes);
+    for (std::size_t i = 0; i < got; ++i) {
+        const std::uint64_t at = from + i;
+        if (at == tagEnd)
+            text += QLatin1Char('[');
+        text += QStringLiteral("%1").arg(bytes[i], 2, 16, QLatin1Char('0')).toUpper();
+        text += at == tagEnd + 1 ? QStringLiteral("],") : QStringLiteral(",");
+    }
+    return text;
+}
+
 } // namespace quillory

@@ -16,6 +16,16 @@ namespace quillory {
 // without one.
 [[nodiscard]] std::optional<std::uint64_t> MpegAudioStart(FileReader& file);
 
+// Where the MPEG audio behind a tag ending at tagEnd starts: after the zero bytes that
+// follow the tag, provided a valid frame header (MPEG-1, 2 or 2.5) stands there or
+// somewhere after them; bytes other than zero are never counted as the tag's.
+// nullopt when no frame header follows at all.
+[[nodiscard]] std::optional<std::uint64_t> AudioStartAfterTag(FileReader& file, std::uint64_t tagEnd);
+// The bytes around a tag's end, for the message that no audio follows it: from 5
+// before to 6 after, "XX," each, with "[" before the byte at the end and "]," after the
+// one that follows it.
+QString BytesAroundText(FileReader& file, std::uint64_t tagEnd);
+
 // The first 16 bytes (fewer when the chunk or the file is shorter) of a RIFF file's
 // "fmt " chunk; empty when the file is no RIFF or has no such chunk.
 Bytes WaveFormatChunk(FileReader& file);

@@ -313,18 +313,17 @@ void PutV1Block(RiffImage& image, const V1Block& block, bool inside)
     image.trailing.assign(block.begin(), block.end());
 }
 
-RiffImage WrapAsRiffMp3(std::uint64_t fileSize, bool hadV1, const std::optional<V1Block>& block, bool inside)
+RiffImage WrapAsRiffMp3(std::uint64_t audioFrom, std::uint64_t n, const std::optional<V1Block>& block, bool inside)
 {
     RiffImage image;
     image.form = Form::Rmp3;
     image.fromFile = false;
-    const std::uint64_t n = hadV1 && fileSize >= kV1Bytes ? fileSize - kV1Bytes : fileSize;
     appendId(image.head, "RIFF");
     appendU32(image.head, 0); // set by RenderRiff
     appendId(image.head, "RMP3");
     appendId(image.head, "data");
     appendU32(image.head, std::uint32_t(n));
-    image.preFrom = 0;
+    image.preFrom = audioFrom;
     image.preLength = n;
     image.listPad = (image.head.size() + n) & 1u ? 1 : 0;
     image.list = newList();

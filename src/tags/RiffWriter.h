@@ -79,11 +79,11 @@ std::optional<V1Block> GetV1Block(const RiffImage& image);
 // when inside (only for RMP3) and else after the RIFF.
 void PutV1Block(RiffImage& image, const V1Block& block, bool inside);
 
-// Wraps a plain MP3 of fileSize bytes (hadV1: its last 128 bytes are an ID3v1 block)
-// as RIFF MP3: 20-byte header with the data chunk of the audio, a pad byte when the
-// audio ends at an odd offset, an empty LIST/INFO chunk. block: the ID3v1 block to
-// keep (inside: as IID3, else after the RIFF).
-RiffImage WrapAsRiffMp3(std::uint64_t fileSize, bool hadV1, const std::optional<V1Block>& block, bool inside);
+// Wraps the audio of a file (n bytes from audioFrom: a plain MP3 without its tags) as
+// RIFF MP3: 20-byte header with the data chunk of the audio, a pad byte when the audio
+// ends at an odd offset, an empty LIST/INFO chunk. block: the ID3v1 block to keep
+// (inside: as IID3, else after the RIFF).
+RiffImage WrapAsRiffMp3(std::uint64_t audioFrom, std::uint64_t n, const std::optional<V1Block>& block, bool inside);
 
 // Size field of the LIST chunk (0 when there is none).
 std::uint32_t ListSize(const RiffImage& image);

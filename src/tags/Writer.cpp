@@ -183,6 +183,8 @@ void finishV1(RowJob& job, const V1Block& block)
 
 int targetTextCode(const RowJob& job)
 {
+    if (job.newTag)
+        return comboEncoding(job.ctx.options);
     int code = TextCodeFromName(job.row.sub[ColTextCode]);
     if (code < 0 && job.row.sub[std::size_t(job.v2b + FieldTagKind)].contains(QLatin1String("v2.")))
         code = comboEncoding(job.ctx.options);
@@ -308,7 +310,7 @@ void renameTo(RowJob& job, const char* ext)
 
 Written commit(RowJob& job, const FilePlan& plan)
 {
-    bool anything = false;
+    bool anything = PlanSize(plan) != job.stamp.size;
     for (const Piece& p : plan)
         anything = anything || !p.original;
     if (!anything)
@@ -580,7 +582,7 @@ Written writePlainFile(RowJob& job, FileReader& file, bool doV1, bool doV2)
 
     const int version = versionOfIndex(ctx.options.versionIndex);
     if (doV2 && mask2 != 0 && !isWma && version == 0) {
-        riff::RiffImage image = riff::WrapAsRiffMp3(size, hadV1, v1, ctx.options.v1InsideRiff);
+        riff::RiffImage image = riff::WrapAsRiffMp3(0, v1At, v1, ctx.options.v1InsideRiff);
         applyV2ToRiff(job, mask2, image);
         const Written w = commitRiff(job, image);
         if (w != Written::Ok)
@@ -631,13 +633,11 @@ Written writePlainFile(RowJob& job, FileReader& file, bool doV1, bool doV2)
     return Written::Ok;
 }
 
-enum class WmaResult { Nothing, Ok, Failed, Skipped, Cancelled };
-
 // The WMA side: each changed field to its attribute, then commit. Any failure names
 // the file and its cause and leaves the file as it was, so that the row keeps its
 // changes: the file is opened without the WMA gate, whose open-failure box stays
 // silent for MPEG data under a .wma name and shows no cause.
-WmaResult writeWmaSide(RowJob& job)
+WmaResult writeWmaSide(RowJob& job, bool clearFirst)
 {
     WriterContext& ctx = job.ctx;
     const unsigned mask = maskOf(job.row.sub[std::size_t(job.v2b + FieldChanged)]);
@@ -651,6 +651,8 @@ WmaResult writeWmaSide(RowJob& job)
     if (!opened)
         return fail(WmaOpenFailureText(opened));
     WmaEditor& editor = *opened.editor;
+    if (clearFirst)
+        DeleteKnownWmaAttributes(editor, true);
     const PictureResult pic = preparePicture(job, mask, [&]() -> std::optional<Bytes> {
         WmaPicture p = ReadWmaPicture(editor);
         if (!p.found)
@@ -851,7 +853,7 @@ RowOutcome WriteRow(RowStore& store, int index, WriteWhich which, WriterContext&
             file.close();
             Written w = Written::Nothing;
             if (doV2) {
-                const WmaResult r = writeWmaSide(job);
+                const WmaResult r = writeWmaSide(job, false);
                 if (r == WmaResult::Failed)
                     return Written::Failed;
                 if (r == WmaResult::Skipped || r == WmaResult::Cancelled) {

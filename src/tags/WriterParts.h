@@ -36,6 +36,7 @@ struct RowJob {
 
     bool refused = false; // one side could not be written; the other may have been
     std::vector<TextLoss> losses;
+    bool newTag = false;  // a tag built anew (rebuild, conversion): the creation settings' code
 
     // A Shift-JIS-only tag may not hold the text as typed: the row then shows what
     // the file holds, and the run tells the user.
@@ -107,6 +108,11 @@ Written commitRiff(RowJob& job, const riff::RiffImage& image);
 std::uint64_t asfHeaderEnd(FileReader& file);
 // Reads the trailing ID3v1 block when it lies at or after `notBefore`.
 std::optional<V1Block> readTrailingV1(FileReader& file, std::uint64_t notBefore);
+
+enum class WmaResult { Nothing, Ok, Failed, Skipped, Cancelled };
+// The WMA side: each changed field to its attribute, then commit. clearFirst: every
+// attribute the program knows (the picture aside) is removed first, in the same commit.
+WmaResult writeWmaSide(RowJob& job, bool clearFirst);
 
 // What the first bytes of a file say it is.
 struct FileHead {

@@ -250,7 +250,7 @@ TEST_F(RiffWriterTest, ListIsMadeAtTheEndOfTheDataBeforeATrailingTag)
 
 TEST_F(RiffWriterTest, WrapGivesTheLayoutOfARiffMp3)
 {
-    const RiffImage wrapped = WrapAsRiffMp3(1001, false, std::nullopt, true);
+    const RiffImage wrapped = WrapAsRiffMp3(0, 1001, std::nullopt, true);
     const Bytes mp3(1001, 0x42);
     const Bytes out = materialise(planOf(wrapped), mp3);
     EXPECT_EQ(Bytes(out.begin(), out.begin() + 4), bytes("RIFF"));
@@ -267,7 +267,7 @@ TEST_F(RiffWriterTest, WrapKeepsTheId3v1BlockInsideOrOutside)
     Bytes mp3(500, 0x42);
     mp3.insert(mp3.end(), block.begin(), block.end());
     for (bool inside : {true, false}) {
-        RiffImage wrapped = WrapAsRiffMp3(mp3.size(), true, block, inside);
+        RiffImage wrapped = WrapAsRiffMp3(0, mp3.size() - 128, block, inside);
         SetInfoText(wrapped, "INAM", QStringLiteral("title"));
         const Bytes out = materialise(planOf(wrapped), mp3);
         EXPECT_TRUE(std::equal(block.begin(), block.end(), out.end() - 128));

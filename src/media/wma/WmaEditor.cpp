@@ -447,7 +447,7 @@ bool DeleteWmaAttribute(WmaEditor& editor, const QString& name)
     return asf::DeleteAttributes(s.header, name) > 0;
 }
 
-WmaStatus RemoveWmaAttributes(WmaEditor& editor, bool stamp)
+bool DeleteKnownWmaAttributes(WmaEditor& editor, bool keepPicture)
 {
     static const char16_t* const names[] = {
         u"Title",        u"Author",       u"WM/AlbumTitle", u"WM/Track",      u"WM/TrackNumber",
@@ -457,8 +457,14 @@ WmaStatus RemoveWmaAttributes(WmaEditor& editor, bool stamp)
     };
     bool any = false;
     for (const char16_t* n : names)
-        any = DeleteWmaAttribute(editor, QString::fromUtf16(n)) || any;
-    return any ? CommitWmaEditor(editor, stamp) : CloseWmaEditor(editor);
+        if (!keepPicture || QString::fromUtf16(n) != kPicture)
+            any = DeleteWmaAttribute(editor, QString::fromUtf16(n)) || any;
+    return any;
+}
+
+WmaStatus RemoveWmaAttributes(WmaEditor& editor, bool stamp)
+{
+    return DeleteKnownWmaAttributes(editor, false) ? CommitWmaEditor(editor, stamp) : CloseWmaEditor(editor);
 }
 
 WmaPicture ReadWmaPicture(const WmaEditor& editor)

@@ -116,6 +116,9 @@ WmaValue ReadWmaAttribute(const WmaEditor& editor, const QString& name);
 // Deletes the attribute: every stream-0 copy of the name, so that no reader still
 // finds one left in another object; true when any was deleted.
 bool DeleteWmaAttribute(WmaEditor& editor, const QString& name);
+// Deletes every attribute the program knows (keepPicture: all but "WM/Picture") in the
+// editor, without committing; whether any was there.
+bool DeleteKnownWmaAttributes(WmaEditor& editor, bool keepPicture);
 // Deletes the known tag attributes; commits when at least one went, else closes.
 WmaStatus RemoveWmaAttributes(WmaEditor& editor, bool stamp = false);
 
