@@ -392,7 +392,11 @@ RiffPlan RenderRiff(const RiffImage& image)
     const bool trailingAdded = image.originalTrailing.empty() && !image.trailing.empty();
     if (trailingAdded && image.openAudioAt != UINT64_MAX)
         return {{}, RiffRefusal::OpenAudio};
-    writeU32LE(head.data() + 4, std::uint32_t(riffSize));
+    // A write that changes no tag bytes leaves the RIFF size as the file has it, even
+    // where the walk would count it otherwise: readers that trust it must see the same file.
+    const bool tagsKept = image.fromFile && listKept && image.trailing == image.originalTrailing;
+    if (!tagsKept)
+        writeU32LE(head.data() + 4, std::uint32_t(riffSize));
 
     RiffPlan out;
     FilePlan& plan = out.plan;

@@ -339,8 +339,12 @@ void appendV1Piece(FilePlan& plan, const std::optional<V1Block>& block, bool cha
 bool asfDataEndsInFile(FileReader& file)
 {
     std::uint8_t head[30];
-    if (file.readAt(0, head, sizeof head) != sizeof head || !asf::StartsWithAsfHeader(ByteView(head, sizeof head)))
+    const std::size_t got = file.readAt(0, head, sizeof head);
+    if (!asf::StartsWithAsfHeader(ByteView(head, got)))
         return true;
+    // A header object cut before its size ends: bytes appended would become its size.
+    if (got != sizeof head)
+        return false;
     const std::uint64_t dataAt = readU64LE(head + 16);
     std::uint8_t data[24];
     if (dataAt > file.size() || file.readAt(dataAt, data, sizeof data) != sizeof data ||

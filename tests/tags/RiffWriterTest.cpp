@@ -489,6 +489,23 @@ TEST_F(RiffWriterTest, TrailingV1BlockThatAChunkReachesIntoIsNotRewritten)
     EXPECT_EQ(refusalOf(*image), RiffRefusal::None);
 }
 
+// Found by fuzzing: the file's last 128 bytes start with "TAG" inside a chunk and the
+// RIFF size claims more than the file. A write that changed no tag bytes still put the
+// RIFF size the walk counted into the header, so that readers trusting it lost the
+// chunks after it. Without a tag change the header stays as it is.
+TEST_F(RiffWriterTest, AWriteThatChangesNoTagBytesLeavesTheRiffSizeAlone)
+{
+    RiffBuilder b("WAVE");
+    b.format(1, 8000, 8).data(pcm(300)).chunk("zero", Bytes(30, 0)).declaredSize(5000);
+    Bytes f = b.build();
+    std::copy_n(v1With('A').begin(), 128, f.end() - 128); // a "TAG" that is the data's bytes
+    load(f);
+    EXPECT_FALSE(SetInfoText(*image, "INAM", QString())); // nothing to remove
+    const RiffPlan plan = RenderRiff(*image);
+    ASSERT_EQ(plan.refusal, RiffRefusal::None);
+    EXPECT_EQ(materialise(plan.plan, original), original);
+}
+
 // A WAVE of more than 4 GiB, made sparse: the header as its writer left it, the audio
 // holes of zeros, the file cut to its length without writing it.
 struct LargeCase {

@@ -1093,19 +1093,30 @@ TEST_F(WriterTest, TextAShiftJisTagCannotHoldIsReportedAndTheRowShowsTheFile)
     EXPECT_FALSE(m.contains(QStringLiteral("宇多田ヒカル")));
 }
 
-TEST_F(WriterTest, NoId3v1IsAppendedInsideAWmaDataObjectThatRunsPastTheFile)
+TEST_F(WriterTest, NoId3v1IsAppendedWhereAsfReadersWouldTakeItForHeaderOrData)
 {
-    Bytes wma = test::AsfFileBuilder::standard().packets(Bytes(400, 0x82)).build();
+    Bytes cut = test::AsfFileBuilder::standard().packets(Bytes(400, 0x82)).build();
     const Bytes dataGuid = test::asfGuid("75B22636-668E-11CF-A6D9-00AA0062CE6C");
-    const auto at = std::search(wma.begin(), wma.end(), dataGuid.begin(), dataGuid.end());
-    ASSERT_NE(at, wma.end());
-    const std::size_t sizeAt = std::size_t(at - wma.begin()) + 16;
-    writeU64LE(wma.data() + sizeAt, readU64LE(wma.data() + sizeAt) + 1000); // a cut download
-    const int i = add(QStringLiteral("cut.wma"), wma);
-    edit(i, FieldTitle, QStringLiteral("x"), true);
-    EXPECT_EQ(press(WriteWhich::V1).failed, 1);
-    EXPECT_EQ(file(i), wma);
-    EXPECT_TRUE(mentions(prompt.messages(), QStringLiteral("ID3v1")));
+    const auto at = std::search(cut.begin(), cut.end(), dataGuid.begin(), dataGuid.end());
+    ASSERT_NE(at, cut.end());
+    const std::size_t sizeAt = std::size_t(at - cut.begin()) + 16;
+    writeU64LE(cut.data() + sizeAt, readU64LE(cut.data() + sizeAt) + 1000); // a cut download
+    // A header object that ends before its size field does: the block would become its size.
+    const Bytes header = test::AsfFileBuilder::standard().build();
+    const Bytes stub(header.begin(), header.begin() + 18);
+    const struct {
+        const char* name;
+        Bytes content;
+    } cases[] = {{"data past the end", cut}, {"header cut in its size", stub}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.shown.clear();
+        const int i = add(QString::fromLatin1(c.name) + QStringLiteral(".wma"), c.content);
+        edit(i, FieldTitle, QStringLiteral("x"), true);
+        EXPECT_EQ(write(i, WriteWhich::V1), RowOutcome::Failed);
+        EXPECT_EQ(file(i), c.content);
+        EXPECT_TRUE(mentions(prompt.messages(), QStringLiteral("ID3v1")));
+    }
 }
 
 TEST_F(WriterTest, UnwritableTagVersionIsReportedAndStaysPending)
