@@ -9,5 +9,7 @@ const char* SetUsage();
 int RunSet(const QStringList& args);
 const char* DemoUsage();
 int RunDemo(const QStringList& args);
+const char* TextUsage();
+int RunText(const QStringList& args);
 
 } // namespace quillory::cli

@@ -19,6 +19,7 @@ struct Command {
 const Command kCommands[] = {
     {"list", "ファイル・フォルダ・プレイリストのタグを一覧表示します", quillory::cli::ListUsage, quillory::cli::RunList},
     {"set", "タグの項目を設定してファイルに書き出します", quillory::cli::SetUsage, quillory::cli::RunSet},
+    {"text", "項目の文字列を変換・挿入・置換してファイルに書き出します", quillory::cli::TextUsage, quillory::cli::RunText},
     {"demo", "デモ用のフォルダを作成します", quillory::cli::DemoUsage, quillory::cli::RunDemo},
 };
 
