@@ -242,6 +242,10 @@ int RunText(const QStringList& args)
             return usageError(QStringLiteral("--insert には --before か --after で対象文字列を指定して下さい"));
         if (op == TargetEditOp::Replace && !withGiven)
             return usageError(QStringLiteral("--replace には --with で置換文字列を指定して下さい"));
+        // An option of another operation is a mistake, not something to ignore.
+        if ((insertTargetGiven && op != TargetEditOp::Insert) || (withGiven && op != TargetEditOp::Replace) ||
+            ((!toArg.isEmpty() || keepSource) && op != TargetEditOp::Move))
+            return usageError(QStringLiteral("この操作には使えないオプションがあります"));
         if (op == TargetEditOp::Delete && !sideGiven)
             job.edit.side = TargetSide::Itself;
         if (op == TargetEditOp::Move) {

@@ -181,6 +181,9 @@ TEST_F(TextCommand, BadUsageIsRefusedBeforeAnyFileIsTouched)
         {"--field", "title", "--delete", "", path},                            // empty target
         {"--field", "title", "--move", "-", path},                             // no destination
         {"--field", "title", "--move", "-", "--to", "album", "--side", "itself", path},
+        {"--field", "title", "--delete", "a", "--before", "b", path},          // an insert's side
+        {"--field", "title", "--insert", "a", "--after", "b", "--with", "c", path},
+        {"--field", "title", "--replace", "a", "--with", "b", "--to", "album", path},
         {"--field", "title", "--convert", "upper"},                            // no path
     };
     for (const auto& c : cases) {
