@@ -11,5 +11,7 @@ const char* DeleteUsage();
 int RunDelete(const QStringList& args);
 const char* DemoUsage();
 int RunDemo(const QStringList& args);
+const char* TextUsage();
+int RunText(const QStringList& args);
 
 } // namespace quillory::cli

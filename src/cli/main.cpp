@@ -21,6 +21,7 @@ const Command kCommands[] = {
     {"set", "タグの項目を設定してファイルに書き出します", quillory::cli::SetUsage, quillory::cli::RunSet},
     {"delete", "タグを削除します (v2 側は一覧の内容で作り直すこともできます)", quillory::cli::DeleteUsage,
      quillory::cli::RunDelete},
+    {"text", "項目の文字列を変換・挿入・置換してファイルに書き出します", quillory::cli::TextUsage, quillory::cli::RunText},
     {"demo", "デモ用のフォルダを作成します", quillory::cli::DemoUsage, quillory::cli::RunDemo},
 };
 
