@@ -9,5 +9,9 @@ const char* SetUsage();
 int RunSet(const QStringList& args);
 const char* DemoUsage();
 int RunDemo(const QStringList& args);
+const char* RenameUsage();
+int RunRename(const QStringList& args);
+const char* FixNamesUsage();
+int RunFixNames(const QStringList& args);
 
 } // namespace quillory::cli

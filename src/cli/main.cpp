@@ -19,6 +19,8 @@ struct Command {
 const Command kCommands[] = {
     {"list", "ファイル・フォルダ・プレイリストのタグを一覧表示します", quillory::cli::ListUsage, quillory::cli::RunList},
     {"set", "タグの項目を設定してファイルに書き出します", quillory::cli::SetUsage, quillory::cli::RunSet},
+    {"rename", "タグからファイル名を付け直します", quillory::cli::RenameUsage, quillory::cli::RunRename},
+    {"fix-names", "Shift-JIS のファイル名・フォルダ名を UTF-8 にします", quillory::cli::FixNamesUsage, quillory::cli::RunFixNames},
     {"demo", "デモ用のフォルダを作成します", quillory::cli::DemoUsage, quillory::cli::RunDemo},
 };
 
@@ -26,7 +28,7 @@ void usage(std::FILE* to)
 {
     std::fputs("使い方: quillory-cli COMMAND [OPTIONS] PATH...\n\nCOMMAND:\n", to);
     for (const Command& c : kCommands)
-        std::fprintf(to, "  %-6s %s\n", c.name, c.summary);
+        std::fprintf(to, "  %-9s %s\n", c.name, c.summary);
     std::fputs("\n", to);
     for (const Command& c : kCommands)
         std::fputs(c.usage(), to);
