@@ -13,5 +13,9 @@ const char* DemoUsage();
 int RunDemo(const QStringList& args);
 const char* TextUsage();
 int RunText(const QStringList& args);
+const char* RenameUsage();
+int RunRename(const QStringList& args);
+const char* FixNamesUsage();
+int RunFixNames(const QStringList& args);
 
 } // namespace quillory::cli

@@ -22,6 +22,8 @@ const Command kCommands[] = {
     {"delete", "タグを削除します (v2 側は一覧の内容で作り直すこともできます)", quillory::cli::DeleteUsage,
      quillory::cli::RunDelete},
     {"text", "項目の文字列を変換・挿入・置換してファイルに書き出します", quillory::cli::TextUsage, quillory::cli::RunText},
+    {"rename", "タグからファイル名を付け直します", quillory::cli::RenameUsage, quillory::cli::RunRename},
+    {"fix-names", "Shift-JIS のファイル名・フォルダ名を UTF-8 にします", quillory::cli::FixNamesUsage, quillory::cli::RunFixNames},
     {"demo", "デモ用のフォルダを作成します", quillory::cli::DemoUsage, quillory::cli::RunDemo},
 };
 
@@ -29,7 +31,7 @@ void usage(std::FILE* to)
 {
     std::fputs("使い方: quillory-cli COMMAND [OPTIONS] PATH...\n\nCOMMAND:\n", to);
     for (const Command& c : kCommands)
-        std::fprintf(to, "  %-6s %s\n", c.name, c.summary);
+        std::fprintf(to, "  %-9s %s\n", c.name, c.summary);
     std::fputs("\n", to);
     for (const Command& c : kCommands)
         std::fputs(c.usage(), to);

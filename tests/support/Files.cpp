@@ -1,6 +1,8 @@
 #include "support/Files.h"
 
 #include <QFile>
+#include <cstdio>
+#include <ftw.h>
 
 namespace quillory::test {
 
@@ -20,6 +22,17 @@ QString ScratchFolder::write(const QString& name, ByteView bytes)
     if (f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()))
         return {};
     return p;
+}
+
+void RemoveTree(const QByteArray& nativePath)
+{
+    if (nativePath.isEmpty())
+        return;
+    auto removeOne = [](const char* path, const struct stat*, int, struct FTW*) {
+        (void)std::remove(path); // what cannot be removed is left to the system's cleaning
+        return 0;
+    };
+    ::nftw(nativePath.constData(), removeOne, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 QByteArray readData(const QString& path)

@@ -21,6 +21,10 @@ private:
     QTemporaryDir dir_;
 };
 
+// Removes a folder and everything in it by bytes (names need not be UTF-8, which
+// QTemporaryDir cannot remove); symbolic links are removed, never followed.
+void RemoveTree(const QByteArray& nativePath);
+
 // The whole file; empty when it cannot be read.
 Bytes readBytes(const QString& path);
 QByteArray readData(const QString& path);
