@@ -19,6 +19,8 @@ struct Command {
 const Command kCommands[] = {
     {"list", "ファイル・フォルダ・プレイリストのタグを一覧表示します", quillory::cli::ListUsage, quillory::cli::RunList},
     {"set", "タグの項目を設定してファイルに書き出します", quillory::cli::SetUsage, quillory::cli::RunSet},
+    {"trim", "タグの項目の前後の空白を取除いてファイルに書き出します", quillory::cli::TrimUsage, quillory::cli::RunTrim},
+    {"number", "一覧の順にトラック番号を設定してファイルに書き出します", quillory::cli::NumberUsage, quillory::cli::RunNumber},
     {"demo", "デモ用のフォルダを作成します", quillory::cli::DemoUsage, quillory::cli::RunDemo},
 };
 
