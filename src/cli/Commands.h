@@ -17,5 +17,9 @@ const char* RenameUsage();
 int RunRename(const QStringList& args);
 const char* FixNamesUsage();
 int RunFixNames(const QStringList& args);
+const char* TrimUsage();
+int RunTrim(const QStringList& args);
+const char* NumberUsage();
+int RunNumber(const QStringList& args);
 
 } // namespace quillory::cli

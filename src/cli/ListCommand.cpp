@@ -2,13 +2,16 @@
 // prints it as JSON Lines, TSV or an aligned table.
 #include "cli/Commands.h"
 
+#include "app/ListSort.h"
 #include "cli/CliCommon.h"
 #include "gather/Gather.h"
+#include "model/Fields.h"
 #include "model/Genres.h"
 #include "media/wma/WmaErrorGate.h"
 #include "tags/Loader.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -203,11 +206,107 @@ void printTsv(const RowStore& store, const std::vector<Column>& cols)
     WriteStdout(out);
 }
 
+// One --sort: a list column as its header click sorts it, or a sort of the view menu.
+struct SortOption {
+    int column = -1;                // a list column, or -1 for a view-menu sort
+    ListSortKey menu = ListSortKey::FullPath;
+    bool ascending = false;         // a header's first click sorts descending
+};
+
+// "title", "ColTitle" (a sub-item's name) or a view-menu sort's name, with ":asc" or
+// ":desc" after a column. false: not a sort (reported on stderr).
+bool parseSort(const QString& arg, SortOption& out)
+{
+    QString name = arg;
+    int direction = 0; // 0: as the first click
+    if (name.endsWith(QLatin1String(":asc"))) {
+        direction = 1;
+        name.chop(4);
+    } else if (name.endsWith(QLatin1String(":desc"))) {
+        direction = -1;
+        name.chop(5);
+    }
+    static const std::pair<const char*, ListSortKey> kMenuSorts[] = {
+        {"edited", ListSortKey::Edited},       {"filetype", ListSortKey::FileType},
+        {"directory", ListSortKey::Directory}, {"fullpath", ListSortKey::FullPath},
+        {"search", ListSortKey::Search},
+    };
+    for (const auto& [menuName, key] : kMenuSorts) {
+        if (name != QLatin1String(menuName))
+            continue;
+        if (direction != 0) {
+            PrintErr(QStringLiteral("この整列には向きを指定できません: ") + arg);
+            return false;
+        }
+        out.menu = key;
+        return true;
+    }
+    int sub = -1;
+    if (const FieldSpec* f = FieldByCliName(name.toStdString()))
+        sub = f->field; // block fields stand in the shown block, per-row ones at their sub-item
+    else
+        sub = columnByName(name.toStdString());
+    out.column = sub < 0 ? -1 : columnOfSubItem(sub);
+    if (out.column < 0 || RuleOfColumn(out.column) == ColumnRule::None) {
+        PrintErr(QStringLiteral("この列では整列できません: ") + arg);
+        return false;
+    }
+    out.ascending = direction > 0;
+    return true;
+}
+
+// The fields --column names for --find (the find dialog's check boxes).
+bool parseFindField(const QString& name, unsigned& fields)
+{
+    static const std::pair<const char*, unsigned> kNames[] = {
+        {"title", FindTitle}, {"artist", FindArtist},     {"album", FindAlbum}, {"genre", FindGenre},
+        {"composer", FindComposer}, {"lyricist", FindLyricist}, {"all", FindAll},
+    };
+    for (const auto& [n, bit] : kNames) {
+        if (name == QLatin1String(n)) {
+            fields |= bit;
+            return true;
+        }
+    }
+    PrintErr(QStringLiteral("検索できない項目です: ") + name);
+    return false;
+}
+
+// The sorts in the order given, the first the main key: applied last first, each
+// stable, so that every later key only orders rows the earlier ones leave equal.
+void sortRows(RowStore& store, const std::vector<SortOption>& sorts, const SearchSpec& search)
+{
+    for (auto it = sorts.rbegin(); it != sorts.rend(); ++it) {
+        if (it->column >= 0)
+            SortByColumn(store, it->column, it->ascending);
+        else
+            SortWholeList(store, it->menu, search, false);
+    }
+    store.RenumberRows(false);
+}
+
+// Keeps the rows the find command stops at, one after the other from the top.
+void keepFoundRows(RowStore& store, const SearchSpec& search)
+{
+    std::vector<bool> keep(std::size_t(store.count()), false);
+    for (FindHit hit = FindRow(store, search, 0); hit.found(); hit = FindRow(store, search, hit.row + 1))
+        keep[std::size_t(hit.row)] = true;
+    for (int i = store.count() - 1; i >= 0; --i)
+        if (!keep[std::size_t(i)])
+            store.removeAt(i);
+}
+
 } // namespace
 
 const char* ListUsage()
 {
-    return "使い方: quillory-cli list [--json | --tsv [--columns LIST]] [--v1-view] [-o NAME=VALUE]... PATH...\n";
+    return "使い方: quillory-cli list [--json | --tsv [--columns LIST]] [--v1-view] [-o NAME=VALUE]...\n"
+           "                         [--sort COLUMN[:asc|:desc]]... [--find TEXT [--column FIELD]...] PATH...\n"
+           "  --sort: 列見出しのクリックと同じ順に並べます (省略時は最初のクリックと同じ降順)。\n"
+           "          COLUMN: title artist album genre track year composer ... または列名 (ColTagSize, ...)、\n"
+           "          表示メニューの整列 edited filetype directory fullpath search。最初の --sort が第一キー\n"
+           "  --find: 検索で止まる行だけを表示します (--sort search のときは一致する行を前に移動します)。\n"
+           "          FIELD: title artist album genre composer lyricist all (省略時は title)\n";
 }
 
 int RunList(const QStringList& args)
@@ -218,6 +317,10 @@ int RunList(const QStringList& args)
     QStringList paths;
     QString columnsArg;
     bool columnsGiven = false;
+    std::vector<SortOption> sorts;
+    SearchSpec search;
+    search.fields = 0;
+    bool findGiven = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--json")) {
@@ -230,6 +333,21 @@ int RunList(const QStringList& args)
         } else if (a.startsWith(QLatin1String("--columns="))) {
             columnsArg = a.mid(10);
             columnsGiven = true;
+        } else if (a == QLatin1String("--sort") && i + 1 < args.size()) {
+            SortOption sort;
+            if (!parseSort(args[++i], sort)) {
+                std::fputs(ListUsage(), stderr);
+                return kExitUsage;
+            }
+            sorts.push_back(sort);
+        } else if (a == QLatin1String("--find") && i + 1 < args.size()) {
+            search.text = args[++i];
+            findGiven = true;
+        } else if (a == QLatin1String("--column") && i + 1 < args.size()) {
+            if (!parseFindField(args[++i], search.fields)) {
+                std::fputs(ListUsage(), stderr);
+                return kExitUsage;
+            }
         } else if (a == QLatin1String("--v1-view")) {
             v1View = true;
         } else if (a == QLatin1String("-o") && i + 1 < args.size()) {
@@ -244,6 +362,17 @@ int RunList(const QStringList& args)
         } else {
             paths << a;
         }
+    }
+    const bool findFieldsGiven = search.fields != 0;
+    if (!findFieldsGiven)
+        search.fields = FindTitle;
+    const bool searchSort = std::any_of(sorts.begin(), sorts.end(), [](const SortOption& o) {
+        return o.column < 0 && o.menu == ListSortKey::Search;
+    });
+    if ((findGiven && search.text.isEmpty()) || ((searchSort || findFieldsGiven) && !findGiven)) {
+        PrintErr(QStringLiteral("検索する文字を --find で指定して下さい"));
+        std::fputs(ListUsage(), stderr);
+        return kExitUsage;
     }
     if (paths.isEmpty() || (columnsGiven && format != Format::Tsv)) {
         std::fputs(ListUsage(), stderr);
@@ -284,6 +413,10 @@ int RunList(const QStringList& args)
     WmaErrorGate gate(prompt);
     if (!GatherAndLoad(paths, cs, options, genres, gate, store).complete)
         status = kExitFailure;
+    if (!sorts.empty())
+        sortRows(store, sorts, search);
+    if (findGiven && !searchSort)
+        keepFoundRows(store, search);
 
     switch (format) {
     case Format::Json: printJson(store); break;

@@ -24,6 +24,8 @@ const Command kCommands[] = {
     {"text", "項目の文字列を変換・挿入・置換してファイルに書き出します", quillory::cli::TextUsage, quillory::cli::RunText},
     {"rename", "タグからファイル名を付け直します", quillory::cli::RenameUsage, quillory::cli::RunRename},
     {"fix-names", "Shift-JIS のファイル名・フォルダ名を UTF-8 にします", quillory::cli::FixNamesUsage, quillory::cli::RunFixNames},
+    {"trim", "タグの項目の前後の空白を取除いてファイルに書き出します", quillory::cli::TrimUsage, quillory::cli::RunTrim},
+    {"number", "一覧の順にトラック番号を設定してファイルに書き出します", quillory::cli::NumberUsage, quillory::cli::RunNumber},
     {"demo", "デモ用のフォルダを作成します", quillory::cli::DemoUsage, quillory::cli::RunDemo},
 };
 
