@@ -9,6 +9,8 @@ const char* SetUsage();
 int RunSet(const QStringList& args);
 const char* DeleteUsage();
 int RunDelete(const QStringList& args);
+const char* ConvertUsage();
+int RunConvert(const QStringList& args);
 const char* DemoUsage();
 int RunDemo(const QStringList& args);
 const char* TextUsage();

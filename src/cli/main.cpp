@@ -21,6 +21,8 @@ const Command kCommands[] = {
     {"set", "タグの項目を設定してファイルに書き出します", quillory::cli::SetUsage, quillory::cli::RunSet},
     {"delete", "タグを削除します (v2 側は一覧の内容で作り直すこともできます)", quillory::cli::DeleteUsage,
      quillory::cli::RunDelete},
+    {"convert", "v2 側のタグの版・文字コードを変換します (ID3v2 と RIFF MP3 の間も)", quillory::cli::ConvertUsage,
+     quillory::cli::RunConvert},
     {"text", "項目の文字列を変換・挿入・置換してファイルに書き出します", quillory::cli::TextUsage, quillory::cli::RunText},
     {"rename", "タグからファイル名を付け直します", quillory::cli::RenameUsage, quillory::cli::RunRename},
     {"fix-names", "Shift-JIS のファイル名・フォルダ名を UTF-8 にします", quillory::cli::FixNamesUsage, quillory::cli::RunFixNames},

@@ -1,7 +1,9 @@
 #pragma once
 // Registry values that steer reading and writing of tags, handed to the core by
 // whoever owns the settings (the window, the CLI, a test).
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace quillory {
 
@@ -29,5 +31,10 @@ struct TagOptions {
     bool wmaShowOldTrack = false;      // "WMAの旧トラック情報を表示"
     bool wmaTrackNumberAttr = true;    // "トラック番号はWM/TrackNumberに設定する"
 };
+
+// The items of the creation combos: version ("ver id") and text code ("lng id").
+inline constexpr std::array<std::u16string_view, 4> kVersionComboItems = {u"riffmp3", u"ver 2.2", u"ver 2.3",
+                                                                          u"ver 2.4"};
+inline constexpr std::array<std::u16string_view, 3> kCodeComboItems = {u"SJIS", u"UTF16", u"UTF8"};
 
 } // namespace quillory

@@ -426,6 +426,68 @@ FrameChange InsertFrame(EditableTag& tag, std::string_view id23, const QString& 
     return insertBytes(tag, MapFrameId(id23, tag.version), newContent(kind, text, tag.version, choice), position);
 }
 
+namespace {
+
+// The frame of the id the reader shows: the first one; for COMM/USLT the first whose
+// text the reader shows.
+std::optional<Frame> shownFrame(const EditableTag& tag, std::string_view id, Kind kind)
+{
+    for (const Frame& f : WalkFrames(tag.tag, tag.version)) {
+        if (f.id(tag.tag) != id)
+            continue;
+        if (kind != Kind::Comment || f.hasFormatFlags(tag.version) ||
+            isReadableComment(ByteView(tag.tag.data() + f.contentAt(), f.size)))
+            return f;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Bytes FrameBytes(std::string_view id, ByteView content, int version, std::uint8_t statusFlags)
+{
+    Bytes out = frameBytes(id, content, version, 0);
+    if (version != 2)
+        out[8] = statusFlags;
+    return out;
+}
+
+bool FrameInEncoding(const EditableTag& tag, std::string_view id23, int encoding, bool littleEndian)
+{
+    const Kind kind = KindOfFrame(id23);
+    const std::optional<Frame> f = shownFrame(tag, MapFrameId(id23, tag.version), kind);
+    if (!f || f->hasFormatFlags(tag.version) || f->size == 0)
+        return false;
+    const ByteView content(tag.tag.data() + f->contentAt(), f->size);
+    if (kind == Kind::Url)
+        return true; // the URL itself is never re-encoded
+    if (content[0] != encoding)
+        return false;
+    if (encoding != 1)
+        return true;
+    // UTF-16 with the mark of the chosen order; without one the frame is made anew.
+    const Utf16Mark mark = markAt(content, kind == Kind::Comment ? 4 : 1);
+    return mark == (littleEndian ? Utf16Mark::LittleEndian : Utf16Mark::BigEndian);
+}
+
+FrameChange RecreateFrame(EditableTag& tag, std::string_view id23, const QString& text, const EncodingChoice& choice)
+{
+    const Kind kind = KindOfFrame(id23);
+    const std::string_view id = MapFrameId(id23, tag.version);
+    const std::optional<Frame> f = shownFrame(tag, id, kind);
+    if (!f)
+        return text.isEmpty() ? FrameChange::Absent : InsertFrame(tag, id23, text, choice);
+    const Bytes fresh = newContent(kind, text, tag.version, choice);
+    if (text.isEmpty()) {
+        splice(tag.tag, f->pos, std::size_t(f->end()), {});
+        return FrameChange::Removed;
+    }
+    if (!fitsFrameSize(fresh.size(), tag.version))
+        return FrameChange::Unchanged;
+    splice(tag.tag, f->pos, std::size_t(f->end()), frameBytes(id, fresh, tag.version, 0));
+    return FrameChange::Replaced;
+}
+
 FrameChange SetFrameText(EditableTag& tag, std::string_view id23, const QString& text, const EncodingChoice& choice)
 {
     const Kind kind = KindOfFrame(id23);

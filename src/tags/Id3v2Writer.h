@@ -63,6 +63,15 @@ enum class [[nodiscard]] FrameChange {
 // version), removes it for an empty text, or inserts it when it does not exist.
 // Handles text frames, COMM, USLT and WXXX.
 FrameChange SetFrameText(EditableTag& tag, std::string_view id23, const QString& text, const EncodingChoice& choice);
+// Replaces the frame the reader shows for the field by a new one in the choice's
+// encoding at the same place (an empty text removes it); inserts it when absent.
+FrameChange RecreateFrame(EditableTag& tag, std::string_view id23, const QString& text, const EncodingChoice& choice);
+// Whether the frame the reader shows for the field is plain and already in this
+// encoding (UTF-16: with the mark of this byte order).
+bool FrameInEncoding(const EditableTag& tag, std::string_view id23, int encoding, bool littleEndian);
+// A whole frame of the version: id, size, flags (2.3/2.4: the status flags given, no
+// format flags), content.
+Bytes FrameBytes(std::string_view id, ByteView content, int version, std::uint8_t statusFlags = 0);
 // Inserts a new frame with the text (position -1: the automatic position).
 FrameChange InsertFrame(EditableTag& tag, std::string_view id23, const QString& text, const EncodingChoice& choice,
                         long position = -1);

@@ -4,6 +4,8 @@
 // tag view's layout on them.
 #include "app/ui/EditPanels.h"
 
+#include "model/TagOptions.h"
+
 #include "app/CommandTable.h"
 #include "app/DataFiles.h"
 #include "app/FieldEditing.h"
@@ -166,13 +168,14 @@ QWidget* EditPanels::buildMainTagBox(QWidget* bottom)
     tagDeleteV2_ = SmallButton(QStringLiteral("ID3TagV2DelSpBtn"), QStringLiteral("削除"), TagDeleteButtonHint(2), v2);
     tagDeleteV2_->setProperty("tag", 2);
     comboBox5_ = comboBox(QStringLiteral("ComboBox5"), false, v2);
-    comboBox5_->addItems({QStringLiteral("riffmp3"), QStringLiteral("ver 2.2"), QStringLiteral("ver 2.3"),
-                          QStringLiteral("ver 2.4")});
+    for (std::u16string_view item : kVersionComboItems)
+        comboBox5_->addItem(QString::fromUtf16(item.data(), qsizetype(item.size())));
     comboBox5_->setToolTip(QStringLiteral("MP3 Tag Version"));
     comboBox5_->setStatusTip(QStringLiteral("新規作成するタグのバージョンを指定する"));
     comboBox5_->setProperty("tag", 255);
     comboBox6_ = comboBox(QStringLiteral("ComboBox6"), false, v2);
-    comboBox6_->addItems({QStringLiteral("SJIS"), QStringLiteral("UTF16"), QStringLiteral("UTF8")});
+    for (std::u16string_view item : kCodeComboItems)
+        comboBox6_->addItem(QString::fromUtf16(item.data(), qsizetype(item.size())));
     comboBox6_->setToolTip(QStringLiteral("文字コード"));
     comboBox6_->setStatusTip(QStringLiteral("新規でタグを追加する時の文字コードを指定する"));
     comboBox6_->setProperty("tag", 255);
