@@ -14,7 +14,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from quillory_interop import CLI, PEER, Checker, make_audio, need, tmpdir  # noqa: E402
+from quillory_interop import CLI, PEER, Checker, audio_md5, make_audio, need, tmpdir  # noqa: E402
 
 need("ffmpeg")
 try:
@@ -123,25 +123,6 @@ def tags_of(path):
         value = tags[key]
         out[key] = repr(value) if not isinstance(value, list) else repr([repr(v) for v in value])
     return out
-
-
-def audio_md5(path):
-    """The decoded audio. A trailing ID3v1 block is left out: a file cut inside its last
-    MPEG frame would otherwise have the block's bytes decoded as the rest of that frame,
-    so adding the block would seem to change the audio when no audio byte changed."""
-    with open(path, "rb") as f:
-        data = f.read()
-    source = path
-    if kind_of(path) == ".mp3" and len(data) >= 128 and data[-128:-125] == b"TAG":
-        source = path + ".noid3v1"
-        with open(source, "wb") as f:
-            f.write(data[:-128])
-    forced = ["-f", "mp3"] if source != path else []
-    r = subprocess.run(["ffmpeg", "-v", "error", *forced, "-i", source, "-map", "0:a:0", "-f", "md5", "-"],
-                       capture_output=True)
-    if source != path:
-        os.remove(source)
-    return r.stdout.decode().strip() if r.returncode == 0 else "<no audio>"
 
 
 def v1_title(path):
