@@ -88,7 +88,7 @@ const Row kRows[] = {
     {Cmd::GenreConvertMenu, u"ジャンルの変換(&H)", u"選択したリストのジャンルを日本語と英語で変換します。", 0, true},
     {Cmd::GenreToJapanese, u"日本語(&J)", u"ジャンルを日本語に変換します。", 0, false},
     {Cmd::GenreToEnglish, u"英語(&E)", u"ジャンルを英語に変換します。", 1, false},
-    {Cmd::TagConvert, u"タグの変換", u"選択したリストのタグのバージョンと文字コードを変換します。", 0, false},
+    {Cmd::TagConvert, u"タグの変換", u"選択したリストのタグのバージョンと文字コードを変換します。", 0, true},
     {Cmd::Organise, u"WMA、MP3　ファイル整理(&K)", u"ファイルをフォルダに整理します。", 0, false},
     {Cmd::SendFilesMenu, u"選択したファイルを送る", u"選択したファイルを他のプログラムに送ります。", 0, true},
     {Cmd::SendToAnalogClock, u"アナログChimewatch", u"選択したファイルをアナログChimewatchに送ります。", 0, true},

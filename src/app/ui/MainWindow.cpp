@@ -21,6 +21,7 @@
 #include "app/ui/ListView.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/StatusBar.h"
+#include "tags/ui/TagTools.h"
 #include "app/ui/TagEditing.h"
 #include "app/ui/WindowDialogs.h"
 #include "gather/AddSources.h"
@@ -115,6 +116,7 @@ TDU3ZiruVozivDlg::TDU3ZiruVozivDlg(StartOptions options, QWidget* parent)
     panels_->addExtraPanel(bottom_);
     listPane_->addCellEditor();
     editing_ = new TagEditing(*this);
+    tagTools_ = new TagTools(*this);
     adder_ = new FileAdder(*this);
     v->addWidget(bottom_);
     setCentralWidget(central);
@@ -163,6 +165,7 @@ void TDU3ZiruVozivDlg::registerCommands()
         router_->add(id, [this, id] { ToolBarOnMenuClick(id); });
     listPane_->RegisterCommands(*router_);
     editing_->RegisterCommands(*router_);
+    tagTools_->RegisterCommands(*router_);
     adder_->RegisterCommands(*router_);
     fetch_->RegisterCommands(*router_);
     // The list's pop-up unchecks "Scroll" when it opens.

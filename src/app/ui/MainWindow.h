@@ -48,6 +48,7 @@ class InstanceServer;
 class ListModel;
 class ListPane;
 class TagEditing;
+class TagTools;
 class TMyListView;
 class TStatusBar;
 class UserPrompt;
@@ -240,6 +241,7 @@ private:
     EditPanels* panels_ = nullptr;
     ControlRow* controls_ = nullptr;
     TagEditing* editing_ = nullptr;
+    TagTools* tagTools_ = nullptr;
     FileAdder* adder_ = nullptr;
     std::unique_ptr<FetchCoordinator> fetch_;
     QWidget* bottom_ = nullptr;

@@ -10,6 +10,7 @@
 #include "app/ui/LongOperation.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/WindowDialogs.h"
+#include "app/ui/WriteRun.h"
 
 #include "app/EditorState.h"
 #include "app/FieldEditing.h"
@@ -37,66 +38,6 @@
 #include <QSignalBlocker>
 
 namespace quillory {
-
-namespace {
-
-// A write run's questions go to the window's prompt; its progress goes to the main
-// bar and "中止" stops it, whoever answers the questions.
-class WriteRunPrompt : public UserPrompt {
-public:
-    WriteRunPrompt(UserPrompt& inner, QProgressBar* bar, QAbstractButton* cancel)
-        : inner_(inner), bar_(bar), cancel_(cancel) {}
-    void ShowMessage(const QString& title, const QString& text, PromptIcon icon) override
-    {
-        inner_.ShowMessage(title, text, icon);
-    }
-    Answer Ask(Question& q) override { return inner_.Ask(q); }
-    void Progress(int max) override
-    {
-        bar_->setRange(0, std::max(1, max));
-        bar_->setValue(0);
-    }
-    void Step(int n) override { bar_->setValue(std::min(bar_->maximum(), bar_->value() + n)); }
-    bool Cancelled() override { return (cancel_ && cancel_->isChecked()) || inner_.Cancelled(); }
-    void PumpEvents() override { QApplication::processEvents(); }
-
-private:
-    UserPrompt& inner_;
-    QProgressBar* bar_;
-    QAbstractButton* cancel_;
-};
-
-class WindowWriterView : public WriterView {
-public:
-    WindowWriterView(TMyListView* list, TStatusBar* status, bool scroll, std::function<void(int)> written)
-        : list_(list), status_(status), scroll_(scroll), written_(std::move(written)) {}
-    void ScrollToRow(int index) override
-    {
-        if (scroll_ && list_->model())
-            list_->scrollTo(list_->model()->index(index, 0));
-        // The row before this one is done.
-        if (last_ >= 0 && written_)
-            written_(last_);
-        last_ = index;
-    }
-    void RowChanged(int index) override { list_->refreshRow(index); }
-    void ShowStatus(const QString& text) override { status_->setPath(text, QIcon()); }
-    void finish()
-    {
-        if (last_ >= 0 && written_)
-            written_(last_);
-        last_ = -1;
-    }
-
-private:
-    TMyListView* list_;
-    TStatusBar* status_;
-    bool scroll_;
-    std::function<void(int)> written_;
-    int last_ = -1;
-};
-
-} // namespace
 
 TagEditing::TagEditing(TDU3ZiruVozivDlg& window)
     : QObject(&window), window_(window), store_(window.rowStore()), settings_(window.settings()),

@@ -1,5 +1,7 @@
 #include "app/ui/WindowDialogs.h"
 
+#include "tags/ui/TagChgDlg.h"
+
 #include "app/GenreLists.h"
 #include "app/ui/InputDlg.h"
 #include "app/ui/LongOperation.h"
@@ -87,6 +89,34 @@ std::optional<QString> ModalDialogs::editGenreText(QWidget* owner, const QString
 std::optional<QString> ModalDialogs::editMultiLineText(QWidget* owner, const QString& title, const QString& text)
 {
     return guard_.run([&] { return target_().editMultiLineText(owner, title, text); });
+}
+
+std::optional<TagDeleteAnswer> ModalDialogs::confirmTagDelete(QWidget* owner, const TagDeleteRequest& request)
+{
+    return guard_.run([&] { return target_().confirmTagDelete(owner, request); });
+}
+
+std::optional<ConvertChoice> ModalDialogs::chooseConversion(QWidget* owner, const QString& caption,
+                                                            const QString& explanation, const ConvertChoice& preset)
+{
+    return guard_.run([&] { return target_().chooseConversion(owner, caption, explanation, preset); });
+}
+
+std::optional<TagDeleteAnswer> QtWindowDialogs::confirmTagDelete(QWidget* owner, const TagDeleteRequest& request)
+{
+    TTagDeleteMsgDlg dlg(owner, request);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.answer();
+}
+
+std::optional<ConvertChoice> QtWindowDialogs::chooseConversion(QWidget* owner, const QString& caption,
+                                                               const QString& explanation, const ConvertChoice& preset)
+{
+    TTagChgDlg dlg(owner, caption, explanation, preset);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.choice();
 }
 
 void ModalPrompt::ShowMessage(const QString& title, const QString& text, PromptIcon icon)

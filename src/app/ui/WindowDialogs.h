@@ -4,6 +4,8 @@
 // the multi-line boxes. The window asks through this interface so that the GUI tests
 // can answer with a script; QtWindowDialogs opens the real dialogs.
 #include "model/UserPrompt.h"
+#include "tags/TagConvert.h"
+#include "tags/ui/TagDeleteDlg.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,6 +38,11 @@ public:
     virtual std::optional<QString> editMultiLineText(QWidget* owner, const QString& title, const QString& text) = 0;
     // Told after each row of a write run (the bar has already stepped).
     virtual void rowWritten(int row) { (void)row; }
+    // The deletion's confirmation: nothing for Cancel.
+    virtual std::optional<TagDeleteAnswer> confirmTagDelete(QWidget* owner, const TagDeleteRequest& request) = 0;
+    // The conversion dialog: the choice, or nothing for Cancel.
+    virtual std::optional<ConvertChoice> chooseConversion(QWidget* owner, const QString& caption,
+                                                          const QString& explanation, const ConvertChoice& preset) = 0;
 };
 
 class QtWindowDialogs : public WindowDialogs {
@@ -47,6 +54,9 @@ public:
                                     const QStringList& choices) override;
     std::optional<QString> editGenreText(QWidget* owner, const QString& text) override;
     std::optional<QString> editMultiLineText(QWidget* owner, const QString& title, const QString& text) override;
+    std::optional<TagDeleteAnswer> confirmTagDelete(QWidget* owner, const TagDeleteRequest& request) override;
+    std::optional<ConvertChoice> chooseConversion(QWidget* owner, const QString& caption, const QString& explanation,
+                                                  const ConvertChoice& preset) override;
 };
 
 // The window opens every modal dialog through these two: while a dialog is open the
@@ -77,6 +87,9 @@ public:
     std::optional<QString> editGenreText(QWidget* owner, const QString& text) override;
     std::optional<QString> editMultiLineText(QWidget* owner, const QString& title, const QString& text) override;
     void rowWritten(int row) override { target_().rowWritten(row); }
+    std::optional<TagDeleteAnswer> confirmTagDelete(QWidget* owner, const TagDeleteRequest& request) override;
+    std::optional<ConvertChoice> chooseConversion(QWidget* owner, const QString& caption, const QString& explanation,
+                                                  const ConvertChoice& preset) override;
 
 private:
     ModalGuard guard_;
