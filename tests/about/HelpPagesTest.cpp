@@ -99,8 +99,9 @@ void expectEveryPageAndAnchor(const QString& helpFolder)
         ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << page.fileName().toStdString();
         const QString html = QString::fromUtf8(page.readAll());
         EXPECT_TRUE(html.contains(QStringLiteral("charset=\"UTF-8\"")));
-        if (!ref.anchor.isEmpty())
+        if (!ref.anchor.isEmpty()) {
             EXPECT_TRUE(html.contains(QStringLiteral("<a name=\"%1\"></a>").arg(ref.anchor)));
+        }
     }
 }
 
