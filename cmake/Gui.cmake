@@ -8,6 +8,7 @@ target_link_libraries(quillory_ui PUBLIC quillory_core Qt6::Widgets Qt6::Network
 
 add_executable(quillory ${CMAKE_SOURCE_DIR}/src/gui_main.cpp)
 target_link_libraries(quillory PRIVATE quillory_ui)
+add_dependencies(quillory quillory_help)
 
 # Built with the project, run by hand or by scripts/bench, never by the tests.
 add_executable(window_bench ${CMAKE_SOURCE_DIR}/bench/window_bench.cpp)

@@ -69,7 +69,7 @@ const Row kRows[] = {
     {Cmd::FindNext, u"次を検索(&F)", u"次の一致するリストを検索します。", 1, false, false, false, "F3"},
     {Cmd::Options, u"オプション(&O)", u"環境設定を変更します。", 0, false},
     {Cmd::HelpMenu, u"ヘルプ(&H)", u"", 0, true},
-    {Cmd::Help, u"Quillory ヘルプ(&C)", u"キーボードの F1 ボタンでも可能", 0, false, false, false, "F1"},
+    {Cmd::Help, u"Quillory ヘルプ(&C)", u"キーボードの F1 ボタンでも可能", 0, true, false, false, "F1"},
     {Cmd::About, u"バージョン情報(&A)", u"バージョン情報を表示します。", 0, false},
 
     {Cmd::EditCell, u"編集(&E)", u"選択した項目を入力ボックスで編集します。", 0, true},

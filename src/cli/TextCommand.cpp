@@ -5,6 +5,7 @@
 #include "cli/CliCommon.h"
 #include "cli/EditBatch.h"
 #include "model/Fields.h"
+#include "tools/Mojibake.h"
 #include "tools/StringConvert.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ namespace {
 
 // What the command does to the field's text. Further text repairs join as kinds here.
 struct TextJob {
-    enum class Kind { None, Convert, TargetEdit };
+    enum class Kind { None, Convert, TargetEdit, RepairMojibake };
     Kind kind = Kind::None;
     std::vector<ConvertSpec> conversions; // applied in order
     TargetEdit edit;
@@ -79,6 +80,12 @@ int usageError(const QString& message)
 void proposeSide(const ListRow& row, PrimarySide view, TagSide side, const TextJob& job, const EditField& edit)
 {
     const QString source = SideFieldText(row, job.field, side, view);
+    if (job.kind == TextJob::Kind::RepairMojibake) {
+        const QString text = RepairMojibake(source);
+        if (text != source)
+            edit(side, job.field, text);
+        return;
+    }
     if (job.kind == TextJob::Kind::Convert) {
         QString text = source;
         for (const ConvertSpec& c : job.conversions)
@@ -113,6 +120,8 @@ const char* TextUsage()
         "    --delete TARGET [--side before|before-target|after|target-after|itself] (既定 itself)\n"
         "    --move TARGET --to FIELD [--side before|before-target|after|target-after] (既定 before)\n"
         "        [--at start|end] (既定 end) [--keep-source]\n"
+        "    --repair-mojibake\n"
+        "        別の文字コードで読まれて文字化けした日本語を元に戻します (元に戻せると確かめられた時だけ)\n"
         "  --dry-run: 変更内容を表示するだけで、ファイルには書き込みません\n";
     return usage.c_str();
 }
@@ -149,6 +158,11 @@ int RunText(const QStringList& args)
         }
         if (a == QLatin1String("--keep-source")) {
             keepSource = true;
+            continue;
+        }
+        if (a == QLatin1String("--repair-mojibake")) {
+            ++operations;
+            job.kind = TextJob::Kind::RepairMojibake;
             continue;
         }
         if (!value(i, v))
@@ -213,7 +227,10 @@ int RunText(const QStringList& args)
     if (job.field < 0 || operations != 1 || paths.isEmpty())
         return usageError({});
 
-    if (job.kind == TextJob::Kind::Convert) {
+    if (job.kind == TextJob::Kind::RepairMojibake) {
+        if (insertTargetGiven || withGiven || sideGiven || keepSource || !toArg.isEmpty() || !classesArg.isEmpty())
+            return usageError(QStringLiteral("この操作には使えないオプションがあります"));
+    } else if (job.kind == TextJob::Kind::Convert) {
         unsigned classes = classesArg.isEmpty() ? unsigned(WidthAll) : 0;
         if (!classesArg.isEmpty()) {
             for (const QString& name : classesArg.split(QLatin1Char(','))) {

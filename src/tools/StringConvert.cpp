@@ -2,6 +2,7 @@
 
 #include "model/Fields.h"
 #include "platform/TextMap.h"
+#include "tools/Mojibake.h"
 
 #include <QChar>
 #include <algorithm>
@@ -163,6 +164,8 @@ QString ConvertText(QStringView text, const ConvertSpec& spec)
     case ConvertOption::HalfKatakanaToHiragana:
         return mapRuns(text, TextMap::isHalfWidthKatakana,
                        [](QStringView run) { return TextMap::toHiragana(TextMap::toFullWidth(run)); });
+    case ConvertOption::RepairMojibake:
+        return quillory::RepairMojibake(text);
     }
     return text.toString();
 }

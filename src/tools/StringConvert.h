@@ -24,6 +24,7 @@ enum class ConvertOption {
     HiraganaToKatakana,     // "ひらがな → 全角カタカナ"
     HiraganaToHalfKatakana, // "ひらがな → 半角カタカナ"
     HalfKatakanaToHiragana, // "半角カタカナ → ひらがな"
+    RepairMojibake,         // "文字化けを直す" (tools/Mojibake.h)
 };
 
 // The character classes a width conversion is limited to. All stands alone ("文字全て");

@@ -1,12 +1,14 @@
 // quillory-cli text driven as a process: conversions and target edits written to an
 // MP3 and read back with everything not edited unchanged, --dry-run writing nothing,
 // and bad usage.
+#include "platform/CodePage.h"
 #include "support/CliRunner.h"
 #include "support/Files.h"
 #include "support/Id3v2Builder.h"
 #include "support/MpegFrames.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -164,6 +166,65 @@ TEST_F(TextCommand, DryRunPrintsTheChangesAndWritesNothing)
     }
 }
 
+TEST_F(TextCommand, RepairsMojibakeAndLeavesRealTextAlone)
+{
+    // Shift-JIS bytes read as Windows-1252 in the ID3v2 title; in the ID3v1 title a
+    // program stored such mojibake again as UTF-8.
+    const QString titleV2 = QStringLiteral("残酷な天使のテーゼ");
+    const QString titleV1 = QStringLiteral("夜に");
+    const auto mojibake = [](const QString& japanese) -> QString {
+        const std::string sjis = CodePage::fromUnicode(japanese);
+        return QStringDecoder("windows-1252")(QByteArray(sjis.data(), qsizetype(sjis.size())));
+    };
+    const QString badV2 = mojibake(titleV2);
+    const QByteArray badV1 = mojibake(titleV1).toUtf8();
+    const QString badArtist = mojibake(QStringLiteral("宇多田ヒカル")); // not the chosen field: stays
+    ASSERT_LE(badV1.size(), 30);
+    const auto song = [&](const QString& name, const QString& v2Title, const QByteArray& v1Title) {
+        Bytes v1(128, 0);
+        std::memcpy(v1.data(), "TAG", 3);
+        std::memcpy(v1.data() + 3, v1Title.constData(), std::size_t(v1Title.size()));
+        std::memcpy(v1.data() + 33, "v1 artist", 9);
+        const Bytes tag = Id3v2Builder(3)
+                              .text("TIT2", 1, v2Title)
+                              .text("TPE1", 1, badArtist)
+                              .text("TALB", 1, u"Album")
+                              .comment("COMM", 1, "jpn", u"", u"コメント")
+                              .padding(64)
+                              .build();
+        return dir.write(name, concat({tag, audio, std::move(v1)}));
+    };
+    const QString broken = song(QStringLiteral("broken.mp3"), badV2, badV1);
+    const QString western = song(QStringLiteral("western.mp3"), QStringLiteral("Sigur Rós"), "Beyonc\xE9");
+    const Bytes westernBytes = readBytes(western);
+    const QList<QByteArray> before = readBack(broken);
+    ASSERT_EQ(before[columnIndex("ColTitle")], badV2.toUtf8());
+    ASSERT_EQ(before[columnIndex("ColTitleV1")], mojibake(titleV1).toUtf8());
+
+    // --dry-run prints both repairs and writes nothing.
+    const Bytes brokenBytes = readBytes(broken);
+    CliRun r = run({"text", "--dry-run", "--field", "title", "--repair-mojibake", native(broken), native(western)});
+    EXPECT_EQ(r.exitCode, 0) << r.describe();
+    EXPECT_EQ(r.out.count('\n'), 2) << r.out.toStdString();
+    EXPECT_EQ(readBytes(broken), brokenBytes);
+
+    r = run({"text", "--field", "title", "--repair-mojibake", native(broken), native(western)});
+    EXPECT_EQ(r.exitCode, 0) << r.describe();
+    EXPECT_TRUE(r.out.contains(native(broken) + "\tColTitle\t" + badV2.toUtf8() + '\t' + titleV2.toUtf8() + '\n'))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(native(broken) + "\tColTitleV1\t" + mojibake(titleV1).toUtf8() + '\t' +
+                               titleV1.toUtf8() + '\n'))
+        << r.out.toStdString();
+    EXPECT_EQ(r.out.count('\n'), 2) << r.out.toStdString();
+
+    QList<QByteArray> want = before;
+    want[columnIndex("ColTitle")] = titleV2.toUtf8();
+    want[columnIndex("ColTitleV1")] = titleV1.toUtf8();
+    EXPECT_EQ(readBack(broken), want);
+    EXPECT_TRUE(audioIntact(broken));
+    EXPECT_EQ(readBytes(western), westernBytes);
+}
+
 TEST_F(TextCommand, BadUsageIsRefusedBeforeAnyFileIsTouched)
 {
     const QString song = dir.write(QStringLiteral("a.mp3"), mp3());
@@ -185,6 +246,9 @@ TEST_F(TextCommand, BadUsageIsRefusedBeforeAnyFileIsTouched)
         {"--field", "title", "--insert", "a", "--after", "b", "--with", "c", path},
         {"--field", "title", "--replace", "a", "--with", "b", "--to", "album", path},
         {"--field", "title", "--convert", "upper"},                            // no path
+        {"--field", "title", "--repair-mojibake", "--convert", "upper", path},  // two
+        {"--field", "title", "--repair-mojibake", "--classes", "kana", path},
+        {"--field", "title", "--repair-mojibake", "--with", "x", path},
     };
     for (const auto& c : cases) {
         std::vector<QByteArray> args{"text"};

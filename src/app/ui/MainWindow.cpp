@@ -3,6 +3,7 @@
 // workers down. The commands live in the parts, which register them with the router.
 #include "app/ui/MainWindow.h"
 
+#include "about/ui/HelpWindow.h"
 #include "app/CloseQuery.h"
 #include "app/DataFiles.h"
 #include "app/EditorState.h"
@@ -168,6 +169,8 @@ void TDU3ZiruVozivDlg::registerCommands()
     tagTools_->RegisterCommands(*router_);
     adder_->RegisterCommands(*router_);
     fetch_->RegisterCommands(*router_);
+    RegisterHelpCommands(
+        *router_, [this] { return folders_.program; }, [this]() -> UserPrompt& { return prompt(); });
     // The list's pop-up unchecks "Scroll" when it opens.
     connect(router_->popupMenu(), &QMenu::aboutToShow, this, [this] {
         panels_->scrollSwitch()->setChecked(false);
@@ -354,6 +357,8 @@ void TDU3ZiruVozivDlg::FormClose()
                              PromptIcon::Warning);
     QDir::setCurrent(startDirectory_);
     instance_.reset();
+    // The help window opened from the help menu goes with the main window.
+    CloseHelpWindow();
 }
 
 void TDU3ZiruVozivDlg::closeEvent(QCloseEvent* e)
