@@ -183,6 +183,18 @@ GatherOutcome GatherAndLoad(const QStringList& paths, const CliSettings& cs, con
     return outcome;
 }
 
+bool StartRowRun(QStringList paths, const WriteArgs& opts, RowRun& run)
+{
+    if (!PrepareCliRun(opts.overrides, paths, run.cs, run.options, run.status))
+        return false;
+    run.options.stamp = opts.stamp;
+    run.genres.setLanguage(GenreLanguageOf(run.options));
+    run.gathered = GatherAndLoad(paths, run.cs, run.options, run.genres, run.gate, run.store);
+    if (!run.gathered.complete)
+        run.status = kExitFailure;
+    return true;
+}
+
 void StderrPrompt::ShowMessage(const QString& title, const QString& text, PromptIcon)
 {
     PrintErr(title.isEmpty() ? text : title + QStringLiteral(": ") + text);

@@ -112,6 +112,24 @@ private:
     std::set<int> spoken_;
 };
 
+// What a command that works on gathered rows holds for its run: the settings with
+// the overrides, the genre table, the rows read with both sides, the prompt and the
+// WMA gate, and the exit status so far.
+struct RowRun {
+    explicit RowRun(const WriteArgs& opts) : prompt(opts.yesAll, opts.readOnly), gate(prompt) {}
+    CliSettings cs;
+    TagOptions options;
+    GenreTable genres;
+    RowStore store;
+    BatchPrompt prompt;
+    WmaErrorGate gate;
+    GatherOutcome gathered;
+    int status = kExitOk;
+};
+// Settings, options ("Stamp" from --stamp), gathering and reading. false: the
+// overrides were bad (already reported; exit 2).
+bool StartRowRun(QStringList paths, const WriteArgs& opts, RowRun& run);
+
 // Checks that each path exists; reports "path: error text" on stderr for each that
 // does not. Returns false when any was missing.
 bool ReportMissingPaths(const QStringList& paths);

@@ -79,12 +79,13 @@ int RunConvert(const QStringList& args)
         return kExitUsage;
     }
 
-    CliSettings cs;
-    TagOptions options;
-    int status = kExitOk;
-    if (!PrepareCliRun(opts.overrides, paths, cs, options, status))
+    RowRun run(opts);
+    if (!StartRowRun(paths, opts, run))
         return kExitUsage;
-    options.stamp = opts.stamp;
+    const TagOptions& options = run.options;
+    RowStore& store = run.store;
+    BatchPrompt& prompt = run.prompt;
+    int status = run.status;
     ConvertChoice choice;
     choice.format = options.versionIndex;
     choice.code = options.encodingIndex;
@@ -107,18 +108,11 @@ int RunConvert(const QStringList& args)
                  (ruled.code == 0 ? QStringLiteral("Shift-JIS") : QStringLiteral("UTF-16")) +
                  QStringLiteral(" で変換します"));
 
-    GenreTable genres(GenreLanguageOf(options));
-    RowStore store;
-    BatchPrompt prompt(opts.yesAll, opts.readOnly);
-    WmaErrorGate gate(prompt);
-    const GatherOutcome gathered = GatherAndLoad(paths, cs, options, genres, gate, store);
-    if (!gathered.complete)
-        status = kExitFailure;
     const int v2b = v2Base(store.side());
     std::vector<QString> beforePath, beforeForm;
     for (int i = 0; i < store.count(); ++i) {
         ListRow& row = store.row(i);
-        row.selected = !gathered.unreadable[std::size_t(i)];
+        row.selected = !run.gathered.unreadable[std::size_t(i)];
         beforePath.push_back(row.path());
         beforeForm.push_back(formText(row, v2b));
     }
@@ -132,10 +126,10 @@ int RunConvert(const QStringList& args)
         return status;
     }
 
-    TagLoader loader(options, &genres);
-    loader.setWmaGate(&gate);
-    WriterContext context(options, &genres, prompt);
-    context.wmaGate = &gate;
+    TagLoader loader(run.options, &run.genres);
+    loader.setWmaGate(&run.gate);
+    WriterContext context(run.options, &run.genres, prompt);
+    context.wmaGate = &run.gate;
     context.view = &prompt;
     const ConvertSummary summary = ConvertSelectedRows(store, ruled, context, loader);
     if (summary.failed > 0 || summary.skipped > 0 || summary.cancelled)

@@ -66,19 +66,13 @@ int RunDelete(const QStringList& args)
         return kExitUsage;
     }
 
-    CliSettings cs;
-    TagOptions options;
-    int status = kExitOk;
-    if (!PrepareCliRun(opts.overrides, paths, cs, options, status))
+    RowRun run(opts);
+    if (!StartRowRun(paths, opts, run))
         return kExitUsage;
-    options.stamp = opts.stamp;
-    GenreTable genres(GenreLanguageOf(options));
-    RowStore store;
-    BatchPrompt prompt(opts.yesAll, opts.readOnly);
-    WmaErrorGate gate(prompt);
-    const GatherOutcome gathered = GatherAndLoad(paths, cs, options, genres, gate, store);
-    if (!gathered.complete)
-        status = kExitFailure;
+    RowStore& store = run.store;
+    BatchPrompt& prompt = run.prompt;
+    const GatherOutcome& gathered = run.gathered;
+    int status = run.status;
     const int v1b = v1Base(store.side());
     const int v2b = v2Base(store.side());
 
@@ -117,10 +111,10 @@ int RunDelete(const QStringList& args)
         return status;
     }
 
-    TagLoader loader(options, &genres);
-    loader.setWmaGate(&gate);
-    WriterContext context(options, &genres, prompt);
-    context.wmaGate = &gate;
+    TagLoader loader(run.options, &run.genres);
+    loader.setWmaGate(&run.gate);
+    WriterContext context(run.options, &run.genres, prompt);
+    context.wmaGate = &run.gate;
     context.view = &prompt;
     for (DeleteSide side : sides) {
         const DeleteSummary summary = DeleteSelectedTags(store, side, rebuild && side == DeleteSide::V2, context, loader,

@@ -43,27 +43,20 @@ QString SideFieldText(const ListRow& row, int field, TagSide side, PrimarySide v
 
 int RunEditBatch(QStringList paths, const WriteArgs& opts, const ProposeEdits& propose)
 {
-    CliSettings cs;
-    TagOptions options;
-    int status = kExitOk;
-    if (!PrepareCliRun(opts.overrides, paths, cs, options, status))
+    RowRun run(opts);
+    if (!StartRowRun(paths, opts, run))
         return kExitUsage;
-    options.stamp = opts.stamp;
-    GenreTable genres(GenreLanguageOf(options));
-
-    RowStore store;
-    BatchPrompt prompt(opts.yesAll, opts.readOnly);
-    WmaErrorGate gate(prompt);
-    const GatherOutcome gathered = GatherAndLoad(paths, cs, options, genres, gate, store);
-    if (!gathered.complete)
-        status = kExitFailure;
+    RowStore& store = run.store;
+    BatchPrompt& prompt = run.prompt;
+    const GatherOutcome& gathered = run.gathered;
+    int status = run.status;
     const PrimarySide side = store.side();
     const int v1b = v1Base(side);
     const int v2b = v2Base(side);
     const WriteWhich which = opts.which;
     RowEditOptions editOptions;
     editOptions.view = side;
-    editOptions.genres = &genres;
+    editOptions.genres = &run.genres;
 
     // Per row: why something asked for was not set (a field the file cannot hold, an
     // ID3v1 genre outside the list), each said once.
@@ -88,8 +81,8 @@ int RunEditBatch(QStringList paths, const WriteArgs& opts, const ProposeEdits& p
 
     WriteSummary summary;
     if (!opts.dryRun) {
-        WriterContext context(options, &genres, prompt);
-        context.wmaGate = &gate;
+        WriterContext context(run.options, &run.genres, prompt);
+        context.wmaGate = &run.gate;
         context.view = &prompt;
         summary = WriteButtonClick(store, which, context);
     }

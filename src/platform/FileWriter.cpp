@@ -125,7 +125,7 @@ void splitPath(const QByteArray& path, QByteArray& dir, QByteArray& name)
 // would have. A kill that cannot be caught leaves the file behind; the pid in its
 // name lets the next write of the same file see that its writer is gone.
 
-constexpr int kTempSlots = 8; // writes that may be under way at once (one per thread)
+constexpr int kTempSlots = 80; // writes under way at once: a batch's files and one per thread
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 struct TempSlot {
@@ -326,7 +326,7 @@ WriteStatus patchInPlace(const QByteArray& path, const FilePlan& plan, const Fil
 }
 
 WriteStatus rewriteWhole(const QByteArray& path, const FilePlan& plan, const FileStamp& before,
-                         const CommitOptions& options, FileOps& ops)
+                         const CommitOptions& options, FileOps& ops, const QString& label)
 {
     QByteArray dir, name;
     splitPath(path, dir, name);
@@ -386,7 +386,8 @@ WriteStatus rewriteWhole(const QByteArray& path, const FilePlan& plan, const Fil
             at += n;
         }
     }
-    if (ops.fsync(out.fd) != 0)
+    // A batch flushes its files together before any of them is renamed.
+    if (!options.batch && ops.fsync(out.fd) != 0)
         return abandon(errnoOr(EIO));
     if (ops.fchmod(out.fd, before.mode & 07777) != 0)
         return abandon(errnoOr(EIO));
@@ -403,6 +404,14 @@ WriteStatus rewriteWhole(const QByteArray& path, const FilePlan& plan, const Fil
         return failed(errnoOr(EIO), WriteWay::Rewrite);
     }
     src.reset();
+    if (options.batch) {
+        options.batch->add(tmpl, path, slot, label);
+        unregister.slot = -1; // the batch owns it now
+        WriteStatus ok;
+        ok.ok = true;
+        ok.way = WriteWay::Rewrite;
+        return ok;
+    }
     {
         // A signal held here ends the process after the rename, with the file whole.
         SignalHold hold;
@@ -435,6 +444,7 @@ ssize_t FileOps::pwrite(int fd, const void* buffer, std::size_t count, off_t off
     return ::pwrite(fd, buffer, count, offset);
 }
 int FileOps::fsync(int fd) { return ::fsync(fd); }
+int FileOps::syncfs(int fd) { return ::syncfs(fd); }
 int FileOps::ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 int FileOps::fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 int FileOps::stat(const char* path, struct stat* st) { return ::stat(path, st); }
@@ -527,7 +537,101 @@ WriteStatus CommitFilePlan(const QString& path, const FilePlan& plan, const File
     errno = 0;
     if (options.allowInPlace && IsInPlacePlan(plan, before.size))
         return patchInPlace(target, plan, before, options, ops);
-    return rewriteWhole(target, plan, before, options, ops);
+    return rewriteWhole(target, plan, before, options, ops, path);
+}
+
+FileBatch::FileBatch(FileOps& ops, std::size_t capacity) : ops_(ops), capacity_(std::max<std::size_t>(1, capacity))
+{
+}
+
+FileBatch::~FileBatch()
+{
+    for (const Entry& e : entries_)
+        abandon(e);
+}
+
+void FileBatch::add(QByteArray temp, QByteArray path, int slot, QString label)
+{
+    entries_.push_back({std::move(temp), std::move(path), slot, std::move(label)});
+}
+
+void FileBatch::abandon(const Entry& e)
+{
+    ops_.unlink(e.temp.constData());
+    unregisterTemp(e.slot);
+}
+
+std::vector<FileBatch::Failure> FileBatch::Finish()
+{
+    std::vector<Failure> failures;
+    std::vector<Entry> entries;
+    entries.swap(entries_);
+    // The folders of the batch, each once, with the device each lies on.
+    struct Folder {
+        QByteArray dir;
+        dev_t dev = 0;
+        int error = 0; // the flush of its file system failed
+    };
+    std::vector<Folder> folders;
+    auto folderOf = [&](const QByteArray& path) -> Folder& {
+        QByteArray dir, name;
+        splitPath(path, dir, name);
+        for (Folder& f : folders)
+            if (f.dir == dir)
+                return f;
+        Folder f;
+        f.dir = dir;
+        struct stat st{};
+        if (ops_.stat(dir.constData(), &st) == 0)
+            f.dev = st.st_dev;
+        else
+            f.error = errnoOr(EIO);
+        folders.push_back(f);
+        return folders.back();
+    };
+    for (const Entry& e : entries)
+        folderOf(e.path);
+    // One flush per file system: every new file on it is durable before any rename.
+    std::vector<dev_t> flushed;
+    for (Folder& f : folders) {
+        if (f.error != 0 || std::find(flushed.begin(), flushed.end(), f.dev) != flushed.end())
+            continue;
+        const int fd = ops_.open(f.dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int error = fd < 0 ? errnoOr(EIO) : (ops_.syncfs(fd) != 0 ? errnoOr(EIO) : 0);
+        if (fd >= 0)
+            ops_.close(fd);
+        if (error != 0) {
+            for (Folder& same : folders)
+                if (same.dev == f.dev && same.error == 0)
+                    same.error = error;
+            continue;
+        }
+        flushed.push_back(f.dev);
+    }
+    for (const Entry& e : entries) {
+        const Folder& f = folderOf(e.path);
+        int error = f.error;
+        if (error == 0) {
+            // A signal held here ends the process after the rename, with the file whole.
+            SignalHold hold;
+            if (ops_.rename(e.temp.constData(), e.path.constData()) == 0) {
+                unregisterTemp(e.slot);
+                continue;
+            }
+            error = errnoOr(EIO);
+        }
+        abandon(e);
+        failures.push_back({e.label, error});
+    }
+    // The renames themselves made durable, one folder at a time.
+    for (const Folder& f : folders) {
+        const int fd = ops_.open(f.dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            ops_.fsync(fd);
+            ops_.close(fd);
+        }
+    }
+    return failures;
 }
 
 bool RenameFile(const QString& from, const QString& to, int* error, FileOps& ops)

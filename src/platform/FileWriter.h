@@ -26,6 +26,7 @@ public:
     virtual ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset);
     virtual ssize_t pwrite(int fd, const void* buffer, std::size_t count, off_t offset);
     virtual int fsync(int fd);
+    virtual int syncfs(int fd);
     virtual int ftruncate(int fd, off_t length);
     virtual int fstat(int fd, struct stat* st);
     virtual int stat(const char* path, struct stat* st);
@@ -100,9 +101,13 @@ struct [[nodiscard]] WriteStatus {
     WriteWay way = WriteWay::None;
 };
 
+class FileBatch;
+
 struct CommitOptions {
     bool stamp = false;        // keep the time of this write instead of the old one
     bool allowInPlace = true;  // false: always a whole rewrite
+    // A whole rewrite is written but left for the batch to flush and put in place.
+    FileBatch* batch = nullptr;
 };
 
 // Writes the plan over the file at path. A symbolic link is written through to the
@@ -110,6 +115,46 @@ struct CommitOptions {
 // the original size the plan refers to; its mode, owner and times are kept).
 WriteStatus CommitFilePlan(const QString& path, const FilePlan& plan, const FileStamp& before,
                            const CommitOptions& options, FileOps& ops = FileOps::system());
+
+// A run of whole-file rewrites flushed together. Each new file is written beside its
+// original and closed, but neither flushed nor renamed; Finish flushes the file
+// systems they are on once each (syncfs), then renames every new file over its
+// original and flushes the folders. Until a file's rename every original is whole,
+// and no rename happens before the new file is durable.
+class FileBatch {
+public:
+    explicit FileBatch(FileOps& ops = FileOps::system(), std::size_t capacity = 64);
+    ~FileBatch(); // what was not finished is abandoned: its new files go, the originals stay
+    FileBatch(const FileBatch&) = delete;
+    FileBatch& operator=(const FileBatch&) = delete;
+
+    bool full() const { return entries_.size() >= capacity_; }
+    std::size_t pending() const { return entries_.size(); }
+
+    struct Failure {
+        QString path;  // the original as the caller named it, left as it was
+        int error = 0;
+    };
+    // Puts every pending file in place; the ones that could not be, with the reason.
+    std::vector<Failure> Finish();
+
+    // For the writer: a closed, unflushed new file for path (slot: its signal-cleanup
+    // slot; label: the path as the caller named it).
+    void add(QByteArray temp, QByteArray path, int slot, QString label);
+
+private:
+    struct Entry {
+        QByteArray temp;
+        QByteArray path;
+        int slot = -1;
+        QString label;
+    };
+    void abandon(const Entry& e);
+
+    FileOps& ops_;
+    std::size_t capacity_;
+    std::vector<Entry> entries_;
+};
 
 // Renames a file without replacing an existing one; false with errno in *error
 // (EEXIST when the new name is taken).

@@ -451,28 +451,14 @@ Written convertId3v2(RowJob& job, FileReader& file, ConvertCounters& counters)
 {
     const TagOptions& o = job.ctx.options;
     const int target = versionOfIndex(o.versionIndex);
-    const id3v2::HeadTag head = id3v2::ReadHeadTag(file);
-    if (head.status == id3v2::HeadTag::Status::None)
-        return Written::Nothing;
-    if (head.status == id3v2::HeadTag::Status::ReadError) {
-        job.showError(job.path, head.error);
-        return Written::Failed;
-    }
-    if (head.status != id3v2::HeadTag::Status::Ok) {
-        job.refuse(kBadTagText);
-        return Written::Nothing;
-    }
-    std::optional<id3v2::EditableTag> old = id3v2::OpenTag(head.bytes);
+    Written w = Written::Nothing;
+    const std::optional<HeadTagToChange> opened = OpenHeadTagToChange(job, file, kBadTagText, kUnchangeableText, w);
+    if (!opened)
+        return w;
+    const id3v2::HeadTag& head = opened->head;
+    const std::optional<id3v2::EditableTag>& old = opened->tag;
     if (!old) {
         job.refuse(kUnknownVersionText);
-        return Written::Nothing;
-    }
-    QString unchangeable = id3v2::UnchangeableTagKind(*old);
-    if (unchangeable.isEmpty() && old->version >= 4 && (head.header.flags & id3v2::kFlagFooter))
-        unchangeable = QStringLiteral("3DI");
-    if (!unchangeable.isEmpty()) {
-        job.row.sub[std::size_t(job.v2b + FieldTagKind)] = unchangeable;
-        job.refuse(kUnchangeableText);
         return Written::Nothing;
     }
     id3v2::EditableTag tag = *old;
@@ -533,7 +519,7 @@ Written convertId3v2(RowJob& job, FileReader& file, ConvertCounters& counters)
     FilePlan plan{Piece::memory(*rendered)};
     if (file.size() > head.length)
         plan.push_back(Piece::source(head.length, file.size() - head.length));
-    const Written w = commit(job, plan);
+    w = commit(job, plan);
     if (w != Written::Ok)
         return w;
     finishV2(job, QStringLiteral("v2.") + QString::number(target));
@@ -617,7 +603,11 @@ ConvertSummary ConvertSelectedRows(RowStore& store, const ConvertChoice& choice,
     UserPrompt& prompt = context.prompt;
     const int v2b = v2Base(store.side());
     prompt.Progress(int(rows.size()));
+    RunBatch batch(context);
     for (int index : rows) {
+        const int lost = batch.afterRow();
+        summary.converted -= lost;
+        summary.failed += lost;
         if (context.cancelled || prompt.Cancelled()) {
             summary.cancelled = true;
             break;
@@ -647,6 +637,9 @@ ConvertSummary ConvertSelectedRows(RowStore& store, const ConvertChoice& choice,
         case RowOutcome::Failed: ++summary.failed; break;
         }
     }
+    const int lost = batch.finish();
+    summary.converted -= lost;
+    summary.failed += lost;
     prompt.Progress(0);
     context.options = saved;
     context.readOnlyTitle = savedTitle;

@@ -166,29 +166,12 @@ Written deleteV1(RowJob& job, FileReader& file, const FileHead& head)
 
 Written deleteId3v2(RowJob& job, FileReader& file, bool rebuild)
 {
-    const id3v2::HeadTag head = id3v2::ReadHeadTag(file);
-    if (head.status == id3v2::HeadTag::Status::None)
-        return Written::Nothing;
-    if (head.status == id3v2::HeadTag::Status::ReadError) {
-        job.showError(job.path, head.error);
-        return Written::Failed;
-    }
-    if (head.status != id3v2::HeadTag::Status::Ok) {
-        // Where the tag ends is not known: cutting it could cut the audio.
-        job.refuse(kBadTagText);
-        return Written::Nothing;
-    }
-    const std::optional<id3v2::EditableTag> old = id3v2::OpenTag(head.bytes);
-    if (head.header.version >= 4) {
-        QString kind = old ? id3v2::UnchangeableTagKind(*old) : QString();
-        if (kind.isEmpty() && (head.header.flags & id3v2::kFlagFooter))
-            kind = QStringLiteral("3DI");
-        if (!kind.isEmpty()) {
-            job.row.sub[std::size_t(job.v2b + FieldTagKind)] = kind;
-            job.refuse(kUnchangeableText);
-            return Written::Nothing;
-        }
-    }
+    Written w = Written::Nothing;
+    const std::optional<HeadTagToChange> opened = OpenHeadTagToChange(job, file, kBadTagText, kUnchangeableText, w);
+    if (!opened)
+        return w;
+    const id3v2::HeadTag& head = opened->head;
+    const std::optional<id3v2::EditableTag>& old = opened->tag;
     const std::optional<std::uint64_t> start = AudioStartAfterTag(file, head.length);
     if (!start) {
         job.ctx.prompt.ShowMessage(kApplicationTitle,
@@ -381,6 +364,7 @@ DeleteSummary DeleteSelectedTags(RowStore& store, DeleteSide side, bool rebuild,
     context.cancelled = false;
     bool answeredAll = false;
     prompt.Progress(int(rows.size()));
+    RunBatch batch(context);
     for (int index : rows) {
         if (context.cancelled || prompt.Cancelled()) {
             summary.cancelled = true;
@@ -416,7 +400,13 @@ DeleteSummary DeleteSelectedTags(RowStore& store, DeleteSide side, bool rebuild,
         case RowOutcome::Failed: ++summary.failed; break;
         }
         prompt.Step();
+        const int lost = batch.afterRow();
+        summary.processed -= lost;
+        summary.failed += lost;
     }
+    const int lost = batch.finish();
+    summary.processed -= lost;
+    summary.failed += lost;
     prompt.Progress(0);
     if (summary.processed > 0)
         loader.RevertRows(store, false, false, false, false, &prompt);

@@ -317,6 +317,11 @@ Written commit(RowJob& job, const FilePlan& plan)
         return Written::Nothing;
     CommitOptions options;
     options.stamp = job.ctx.options.stamp;
+    // A file that may be renamed after its write must be in place first.
+    const bool mayRename = job.ext == QLatin1String(".rmp") ||
+                           (job.ext == QLatin1String(".mp3") && job.ctx.options.renameToRmp);
+    if (!mayRename)
+        options.batch = job.ctx.fileBatch;
     const WriteStatus s = CommitFilePlan(job.path, plan, job.stamp, options, job.ops);
     if (!s.ok) {
         job.showError(job.path, s.error);
@@ -375,6 +380,62 @@ std::optional<V1Block> readTrailingV1(FileReader& file, std::uint64_t notBefore)
     if (file.readAt(size - kV1Bytes, block.data(), kV1Bytes) != kV1Bytes || !IsV1Block(ByteView(block)))
         return std::nullopt;
     return block;
+}
+
+RunBatch::RunBatch(WriterContext& context)
+    : context_(context), batch_(context.fileOps ? *context.fileOps : FileOps::system())
+{
+    context_.fileBatch = &batch_;
+}
+
+RunBatch::~RunBatch()
+{
+    finish();
+    context_.fileBatch = nullptr;
+}
+
+int RunBatch::afterRow() { return batch_.full() ? finish() : 0; }
+
+int RunBatch::finish()
+{
+    const std::vector<FileBatch::Failure> failures = batch_.Finish();
+    for (const FileBatch::Failure& f : failures)
+        context_.prompt.ShowMessage(kApplicationTitle, f.path + QLatin1Char('\n') + systemErrorText(f.error),
+                                    PromptIcon::Error);
+    return int(failures.size());
+}
+
+std::optional<HeadTagToChange> OpenHeadTagToChange(RowJob& job, FileReader& file, const QString& brokenText,
+                                                   const QString& unchangeableText, Written& w)
+{
+    HeadTagToChange out;
+    out.head = id3v2::ReadHeadTag(file);
+    w = Written::Nothing;
+    switch (out.head.status) {
+    case id3v2::HeadTag::Status::None:
+        return std::nullopt;
+    case id3v2::HeadTag::Status::ReadError:
+        job.showError(job.path, out.head.error);
+        w = Written::Failed;
+        return std::nullopt;
+    case id3v2::HeadTag::Status::Ok:
+        break;
+    default:
+        job.refuse(brokenText);
+        return std::nullopt;
+    }
+    out.tag = id3v2::OpenTag(out.head.bytes);
+    if (out.head.header.version >= 4) {
+        QString kind = out.tag ? id3v2::UnchangeableTagKind(*out.tag) : QString();
+        if (kind.isEmpty() && (out.head.header.flags & id3v2::kFlagFooter))
+            kind = QStringLiteral("3DI");
+        if (!kind.isEmpty()) {
+            job.row.sub[std::size_t(job.v2b + FieldTagKind)] = kind;
+            job.refuse(unchangeableText);
+            return std::nullopt;
+        }
+    }
+    return out;
 }
 
 // A file with an ID3v2 tag.

@@ -11,6 +11,7 @@
 
 namespace quillory {
 
+class FileBatch;
 class FileOps;
 class GenreTable;
 class UserPrompt;
@@ -54,6 +55,9 @@ struct WriterContext {
     UserPrompt& prompt;
     WmaErrorGate* wmaGate = nullptr; // none: WMA failures pass silently
     FileOps* fileOps = nullptr;      // none: the real system
+    // Whole rewrites of files that keep their names go into it, to be flushed and put
+    // in place together (deletion and conversion runs); none: each at once.
+    FileBatch* fileBatch = nullptr;
     WriterView* view = nullptr;
     // The read-only question of another operation (conversion); empty: the writer's.
     QString readOnlyTitle;

@@ -114,6 +114,38 @@ enum class WmaResult { Nothing, Ok, Failed, Skipped, Cancelled };
 // attribute the program knows (the picture aside) is removed first, in the same commit.
 WmaResult writeWmaSide(RowJob& job, bool clearFirst);
 
+// The ID3v2 tag at the head of a file that is to be rewritten around it (deleted,
+// rebuilt, converted). nullopt with `w` set when there is none (Nothing), it cannot be
+// read (Failed, said), its size does not tell where it ends (refused with
+// brokenText: cutting it could cut the audio), or it is a 2.4 tag with a SEEK frame
+// or a footer, which is left alone (its kind column says so; refused with
+// unchangeableText).
+struct HeadTagToChange {
+    id3v2::HeadTag head;
+    std::optional<id3v2::EditableTag> tag; // nullopt: a version this program does not edit
+};
+std::optional<HeadTagToChange> OpenHeadTagToChange(RowJob& job, FileReader& file, const QString& brokenText,
+                                                   const QString& unchangeableText, Written& w);
+
+// The file batch of a run over many rows: the context writes into it while it lives;
+// it is flushed and put in place whenever full and at the end, and every file that
+// could not be put in place is said (its original stays as it was).
+class RunBatch {
+public:
+    explicit RunBatch(WriterContext& context);
+    ~RunBatch();
+    RunBatch(const RunBatch&) = delete;
+    RunBatch& operator=(const RunBatch&) = delete;
+    // After each row: finishes the batch when it is full. Returns the files that failed.
+    int afterRow();
+    // Finishes what is pending. Returns the files that failed.
+    int finish();
+
+private:
+    WriterContext& context_;
+    FileBatch batch_;
+};
+
 // What the first bytes of a file say it is.
 struct FileHead {
     ByteView bytes; // up to the first 20

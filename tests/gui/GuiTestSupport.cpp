@@ -79,6 +79,18 @@ void ScriptedDialogs::rowWritten(int row)
         written(row);
 }
 
+std::optional<TagDeleteAnswer> ScriptedDialogs::confirmTagDelete(QWidget* owner, const TagDeleteRequest& request)
+{
+    return tagDelete ? tagDelete(request) : QtWindowDialogs::confirmTagDelete(owner, request);
+}
+
+std::optional<ConvertChoice> ScriptedDialogs::chooseConversion(QWidget* owner, const QString& caption,
+                                                               const QString& explanation, const ConvertChoice& preset)
+{
+    return conversion ? conversion(caption, explanation, preset)
+                      : QtWindowDialogs::chooseConversion(owner, caption, explanation, preset);
+}
+
 bool waitUntil(const std::function<bool()>& cond, int timeoutMs)
 {
     // The event loop waits for events instead of sleeping between rounds, so the

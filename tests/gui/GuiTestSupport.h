@@ -37,6 +37,9 @@ public:
                                     const QStringList& choices) override;
     std::optional<QString> editGenreText(QWidget* owner, const QString& text) override;
     void rowWritten(int row) override;
+    std::optional<TagDeleteAnswer> confirmTagDelete(QWidget* owner, const TagDeleteRequest& request) override;
+    std::optional<ConvertChoice> chooseConversion(QWidget* owner, const QString& caption, const QString& explanation,
+                                                  const ConvertChoice& preset) override;
 
     // Gets the start folder; returns the folder chosen, empty for Cancel.
     std::function<QString(const QString& start)> folder;
@@ -48,6 +51,11 @@ public:
     std::function<std::optional<QString>(const QString& text)> genres;
     // Told after each row of a write run.
     std::function<void(int row)> written;
+    // The deletion's confirmation and the conversion dialog: the answer, nothing for Cancel.
+    std::function<std::optional<TagDeleteAnswer>(const TagDeleteRequest& request)> tagDelete;
+    std::function<std::optional<ConvertChoice>(const QString& caption, const QString& explanation,
+                                               const ConvertChoice& preset)>
+        conversion;
 };
 
 // Waits (running the event loop) until cond holds or timeoutMs passed.

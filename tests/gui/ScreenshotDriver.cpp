@@ -15,6 +15,9 @@
 #include "app/ui/MsgCancelDlg.h"
 #include "app/ui/MsgYesNoDlg.h"
 #include "app/ui/TextDlg.h"
+#include "tags/TagDelete.h"
+#include "tags/ui/TagChgDlg.h"
+#include "tags/ui/TagDeleteDlg.h"
 #include "gather/AddSources.h"
 
 #include <QAction>
@@ -22,6 +25,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -250,6 +254,24 @@ int main(int argc, char** argv)
         QMessageBox box(QMessageBox::Information, kApplicationTitle, AlreadyRunningMessage(kApplicationTitle),
                         QMessageBox::Ok, &w);
         save(&box, QStringLiteral("dialog-already-running"));
+    }
+    {
+        TagDeleteRequest r;
+        r.question = DeleteQuestionText(DeleteSide::V2, 3);
+        r.rebuildShown = true;
+        r.rebuildEnabled = true;
+        r.settings = w.tagOptions();
+        TTagDeleteMsgDlg d(&w, r);
+        d.findChild<QCheckBox*>(QStringLiteral("CheckBox1"))->setChecked(true);
+        save(&d, QStringLiteral("dialog-tag-delete"));
+    }
+    {
+        ConvertChoice c;
+        c.format = 3;
+        c.code = 2;
+        c.unsync = true;
+        TTagChgDlg d(&w, QStringLiteral("タグの変換"), ConvertExplanationText(false), c);
+        save(&d, QStringLiteral("dialog-tag-convert"));
     }
     {
         CellHint hint(&w);

@@ -74,14 +74,33 @@ public:
     }
     int fsync(int fd) override
     {
+        ++fsyncCalls;
         if (failFsync) {
             errno = EIO;
             return -1;
         }
         return FileOps::fsync(fd);
     }
+    bool failSyncfs = false;
+    int renameCalls = 0;
+    int failRenameCall = -1; // this rename call (0-based) fails
+    int syncfsCalls = 0;
+    int fsyncCalls = 0;
+    int syncfs(int fd) override
+    {
+        ++syncfsCalls;
+        if (failSyncfs) {
+            errno = EIO;
+            return -1;
+        }
+        return FileOps::syncfs(fd);
+    }
     int rename(const char* from, const char* to) override
     {
+        if (renameCalls++ == failRenameCall) {
+            errno = EXDEV;
+            return -1;
+        }
         if (failRename) {
             errno = EXDEV;
             return -1;
@@ -223,6 +242,62 @@ TEST_F(FileWriterTest, FailedFlushOrRenameLeavesTheOriginalUntouched)
         EXPECT_EQ(s.error, step == 0 ? EIO : EXDEV);
         EXPECT_EQ(test::readBytes(path), original);
         EXPECT_EQ(entriesOf(folder()), QStringList{QStringLiteral("song.mp3")});
+    }
+}
+
+// A batch writes every new file, flushes the file system once, and only then puts the
+// files in place; until then, and for every file that fails, the originals stay whole.
+TEST_F(FileWriterTest, ABatchPutsItsFilesInPlaceOnlyAfterOneFlush)
+{
+    struct Case {
+        const char* name;
+        bool failSyncfs;
+        int failRenameCall;
+        bool abandon; // the batch ends without Finish
+    };
+    const Case cases[] = {
+        {"all well", false, -1, false},
+        {"the flush fails", true, -1, false},
+        {"the second rename fails", false, 1, false},
+        {"never finished", false, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder d;
+        QStringList paths;
+        for (int i = 0; i < 3; ++i)
+            paths << d.write(QStringLiteral("f%1.mp3").arg(i), original);
+        FailingOps ops;
+        ops.failSyncfs = c.failSyncfs;
+        ops.failRenameCall = c.failRenameCall;
+        std::vector<FileBatch::Failure> failures;
+        {
+            FileBatch batch(ops);
+            CommitOptions options;
+            options.batch = &batch;
+            for (const QString& p : paths) {
+                const WriteStatus s = CommitFilePlan(p, {Piece::memory(Bytes(300, 0x55)), Piece::source(100, 4900)},
+                                                     stampOf(p), options, ops);
+                ASSERT_TRUE(s.ok);
+            }
+            EXPECT_EQ(batch.pending(), 3u);
+            for (const QString& p : paths)
+                EXPECT_EQ(test::readBytes(p), original); // nothing in place before the flush
+            EXPECT_EQ(ops.fsyncCalls, 0);
+            if (!c.abandon)
+                failures = batch.Finish();
+        }
+        Bytes rewritten(300, 0x55);
+        rewritten.insert(rewritten.end(), original.begin() + 100, original.end());
+        for (int i = 0; i < 3; ++i) {
+            const bool failed = c.abandon || c.failSyncfs || i == c.failRenameCall;
+            EXPECT_EQ(test::readBytes(paths[i]), failed ? original : rewritten) << i;
+        }
+        EXPECT_EQ(entriesOf(d.path(QString())).size(), 3) << "temporary files left behind";
+        EXPECT_EQ(failures.size(), c.abandon ? 0u : c.failSyncfs ? 3u : c.failRenameCall >= 0 ? 1u : 0u);
+        EXPECT_EQ(ops.syncfsCalls, c.abandon ? 0 : 1);
+        for (const FileBatch::Failure& f : failures)
+            EXPECT_TRUE(paths.contains(f.path));
     }
 }
 

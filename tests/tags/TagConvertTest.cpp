@@ -7,6 +7,7 @@
 #include "support/MpegFrames.h"
 #include "support/PeerSamples.h"
 #include "support/RiffBuilder.h"
+#include "support/RowFiles.h"
 #include "support/ScriptedPrompt.h"
 #include "tags/Id3v2Frames.h"
 #include "tags/Id3v2Reader.h"
@@ -26,7 +27,6 @@ using test::bytes;
 using test::concat;
 using test::FrameOptions;
 using test::Id3v2Builder;
-using test::ScratchFolder;
 using test::ScriptedPrompt;
 
 const Bytes& audio()
@@ -191,22 +191,12 @@ TEST(ConvertTagVersion, DatesMergeAndSplitAndTextGetsAnEncodingTheTargetKnows)
     EXPECT_EQ(contentOf(f23, "PRIV"), bytes({'o', 0, 0xFF, 0xFE}));
 }
 
-class TagConvertTest : public ::testing::Test {
+class TagConvertTest : public test::RowFilesTest {
 protected:
-    ScratchFolder dir;
-    TagOptions options;
-    GenreTable genres{GenreLanguage::Japanese};
-    ScriptedPrompt prompt{Answer::Abort};
-    RowStore store;
-    FileOps* ops = nullptr;
-
+    // A row read and selected.
     int add(const QString& name, const Bytes& content)
     {
-        const QString path = dir.write(name, content);
-        store.AddPlaceholderRow(path, {}, false);
-        const int i = store.count() - 1;
-        TagLoader loader(options, &genres);
-        loader.LoadRow(store, i, path, false, true, true);
+        const int i = RowFilesTest::add(name, content);
         store.row(i).selected = true;
         return i;
     }
@@ -217,7 +207,6 @@ protected:
         TagLoader loader(options, &genres);
         return ConvertSelectedRows(store, choice, ctx, loader);
     }
-    Bytes file(int i) { return test::readBytes(store.row(i).path()); }
 };
 
 ConvertChoice choice(int format, int code, bool bigEndian = false, bool unsync = false)

@@ -7,6 +7,7 @@
 #include "support/MpegFrames.h"
 #include "support/PeerSamples.h"
 #include "support/RiffBuilder.h"
+#include "support/RowFiles.h"
 #include "support/ScriptedPrompt.h"
 #include "tags/Id3v2Frames.h"
 #include "tags/Loader.h"
@@ -28,7 +29,6 @@ using test::concat;
 using test::Id3v2Builder;
 using test::InfoListBuilder;
 using test::RiffBuilder;
-using test::ScratchFolder;
 using test::ScriptedPrompt;
 
 const Bytes& audio()
@@ -56,24 +56,8 @@ public:
     }
 };
 
-class TagDeleteTest : public ::testing::Test {
+class TagDeleteTest : public test::RowFilesTest {
 protected:
-    ScratchFolder dir;
-    TagOptions options;
-    GenreTable genres{GenreLanguage::Japanese};
-    ScriptedPrompt prompt{Answer::Abort};
-    RowStore store;
-    FileOps* ops = nullptr;
-
-    int add(const QString& name, const Bytes& content)
-    {
-        const QString path = dir.write(name, content);
-        store.AddPlaceholderRow(path, {}, false);
-        const int i = store.count() - 1;
-        TagLoader loader(options, &genres);
-        loader.LoadRow(store, i, path, false, true, true);
-        return i;
-    }
     RowOutcome remove(int i, DeleteSide side, bool rebuild = false)
     {
         WriterContext ctx(options, &genres, prompt);
@@ -87,16 +71,6 @@ protected:
         TagLoader loader(options, &genres);
         return DeleteSelectedTags(store, side, rebuild, ctx, loader);
     }
-    Bytes file(int i) { return test::readBytes(store.row(i).path()); }
-    ListRow reread(int i)
-    {
-        RowStore fresh;
-        fresh.AddPlaceholderRow(store.row(i).path(), {}, false);
-        TagLoader loader(options, &genres);
-        loader.LoadRow(fresh, 0, store.row(i).path(), false, true, true);
-        return fresh.row(0);
-    }
-    QString v2(const ListRow& r, int field) const { return r.sub[std::size_t(v2Base(store.side()) + field)]; }
 };
 
 Bytes id3Tag() { return Id3v2Builder(3).text("TIT2", 0, u"題名").text("TPE1", 1, u"歌手").padding(32).build(); }

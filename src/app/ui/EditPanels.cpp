@@ -342,12 +342,10 @@ QWidget* EditPanels::buildMainTagBox(QWidget* bottom)
     pv->addStretch();
     h->addWidget(pic);
 
-    // The picture buttons wait for the picture dialog, the delete buttons for tag
-    // deletion, "戻す" and "▲" for their commands, "Scroll" for the player it follows.
+    // The picture buttons wait for the picture dialog, "戻す" and "▲" for their
+    // commands, "Scroll" for the player it follows.
     for (QWidget* w : {static_cast<QWidget*>(expand), static_cast<QWidget*>(revert), static_cast<QWidget*>(picRef),
-                       static_cast<QWidget*>(picDel), static_cast<QWidget*>(swf),
-                       static_cast<QWidget*>(tagDeleteV1_), static_cast<QWidget*>(tagDeleteV2_),
-                       static_cast<QWidget*>(scrollBox_)})
+                       static_cast<QWidget*>(picDel), static_cast<QWidget*>(swf), static_cast<QWidget*>(scrollBox_)})
         SetAvailable(w, false);
     connect(other, &QPushButton::clicked, &window_, &TDU3ZiruVozivDlg::SpeedButton12Click);
     connect(copyToV1, &QPushButton::clicked, &window_, [this] { window_.ID3TagCopySpBtnClick(1); });
