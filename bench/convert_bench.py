@@ -2,7 +2,10 @@
 """Times converting N corpus files from ID3v2.3 Shift-JIS to ID3v2.4 UTF-8 with
 `quillory-cli convert` against TagLib saving the same files as ID3v2.4, as whole
 processes on fresh copies (warm page cache, best of several runs). The Shift-JIS
-files are made once from the corpus with quillory-cli itself. Prints files per
+files are made once from the corpus with quillory-cli itself. The corpus tags have
+padding, so both mostly patch the tags in place; a second line times whole-file
+rewrites: `quillory-cli delete --v2 --rebuild` (every file rewritten, flushed
+together) against TagLib saving a title longer than any padding. Prints files per
 second, both times and the ratio.
 
 usage: convert_bench.py CLI TAGLIB_WRITER CORPUS_DIR [N] [RUNS]"""
@@ -54,6 +57,10 @@ try:
     q = best(lambda d: [cli, "convert", "--to", "2.4", "--encoding", "utf8", d])
     t = best(lambda d: [writer, "--v24", d])
     print(f"convert 2.3 Shift-JIS -> 2.4 UTF-8, {n} files: quillory {q:.2f} s ({n / q:.0f} files/s)   "
+          f"taglib {t:.2f} s ({n / t:.0f} files/s)   time ratio quillory/taglib: {q / t:.2f}")
+    q = best(lambda d: [cli, "delete", "--v2", "--rebuild", "--yes-all", "-o", "ver id=3", "-o", "lng id=2", d])
+    t = best(lambda d: [writer, "長い題名" * 150, d])
+    print(f"whole rewrites (rebuild / long title), {n} files: quillory {q:.2f} s ({n / q:.0f} files/s)   "
           f"taglib {t:.2f} s ({n / t:.0f} files/s)   time ratio quillory/taglib: {q / t:.2f}")
 finally:
     shutil.rmtree(work, ignore_errors=True)
