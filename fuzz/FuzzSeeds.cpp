@@ -128,6 +128,9 @@ int main(int argc, char** argv)
         add("fuzz_audio_format", concat({bytes({2}), f}));
         for (int pick : {0x00, 0x05, 0x2A, 0x5F, 0x73, 0xC8})
             add("fuzz_write", concat({bytes({pick, (pick * 37) & 0xFF}), f}));
+        // Each operation (bits 2-3) on each name (bits 0-1), with varied settings.
+        for (int pick : {0x00, 0x05, 0x0A, 0x0C, 0x0D, 0x1E, 0x2F, 0x3C})
+            add("fuzz_convert", concat({bytes({pick, (pick * 53 + 7) & 0xFF}), f}));
     }
     add("fuzz_id3v1", v1Block());
     add("fuzz_id3v2", concat({bytes({1}), Id3v2Builder(3).text("TIT2", 1, u"本体").url(0, u"", "http://x").body()}));
