@@ -258,6 +258,29 @@ TEST_F(TagConvertTest, UtfSixteenFramesFollowTheByteOrderAsked)
     EXPECT_EQ(title[2], 0xFF);
 }
 
+TEST_F(TagConvertTest, AFrameWithoutAMarkIsReplacedAndTextShiftJisCannotHoldStaysWhole)
+{
+    // UTF-16 without a byte-order mark: made anew, not left beside a new frame.
+    const Bytes tag = Id3v2Builder(3)
+                          .frame("TIT2", concat({bytes({1}), bytes({0x4C, 0x00, 0x61, 0x00}), bytes({0, 0})}))
+                          .text("TPE1", 1, u"한국 歌手")
+                          .padding(40)
+                          .build();
+    const int i = add(QStringLiteral("nomark.mp3"), concat({tag, audio()}));
+    // The loader shows such a frame as empty; the user typed the title again.
+    store.row(i).sub[std::size_t(FieldTitle)] = QStringLiteral("La");
+    EXPECT_EQ(convert(choice(2, 1)).converted, 1);
+    auto frames = framesOf(file(i));
+    EXPECT_EQ(frames.count("TIT2"), 1u);
+    EXPECT_EQ(contentOf(frames, "TIT2"), concat({bytes({1, 0xFF, 0xFE, 'L', 0, 'a', 0}), bytes({0, 0})}));
+    // To Shift-JIS: the artist Shift-JIS cannot hold goes into UTF-16, never into "?".
+    EXPECT_EQ(convert(choice(2, 0)).converted, 1);
+    frames = framesOf(file(i));
+    EXPECT_EQ(contentOf(frames, "TIT2")[0], 0);
+    EXPECT_EQ(contentOf(frames, "TPE1")[0], 1);
+    EXPECT_EQ(store.row(i).sub[std::size_t(FieldArtist)], QStringLiteral("한국 歌手"));
+}
+
 TEST_F(TagConvertTest, ATagWithAPictureBecomesRiffOnlyAfterTheQuestion)
 {
     const Bytes tag = Id3v2Builder(3)
