@@ -211,7 +211,8 @@ void readId3(ByteView file, FileLayout& out, std::uint64_t& audioFrom)
     const bool plainSizes = version == 4 && plainSizesInV24(ByteView(body).subspan(std::min(pos, body.size())));
     while (pos + std::size_t(headLen) <= body.size() && frameIdOk(body.data() + pos, idLen)) {
         const std::uint8_t* h = body.data() + pos;
-        const std::uint32_t be32 = std::uint32_t(h[4]) << 24 | h[5] << 16 | h[6] << 8 | h[7];
+        // A 2.2 header is six bytes: its size is three of them.
+        const std::uint32_t be32 = version == 2 ? 0 : std::uint32_t(h[4]) << 24 | h[5] << 16 | h[6] << 8 | h[7];
         std::uint64_t size = version == 2 ? (h[3] << 16 | h[4] << 8 | h[5])
                              : version == 3 || plainSizes ? be32
                                                           : syncsafe(h + 4);

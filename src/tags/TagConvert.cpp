@@ -508,7 +508,13 @@ Written convertId3v2(RowJob& job, FileReader& file, ConvertCounters& counters)
         ++(needed ? counters.unsynchronised : counters.notNeeded);
         if (needed) {
             tag.unsynchronise = true;
-            tag.headerUnsync = target >= 4;
+            // The 2.4 header's flag tells readers that every frame is unsynchronised; a
+            // frame kept with its own format (compressed, with a data length) is not,
+            // so then the frames' own flags say it alone.
+            bool allPlain = true;
+            for (const id3v2::Frame& f : id3v2::WalkFrames(tag.tag, tag.version))
+                allPlain = allPlain && !f.hasFormatFlags(tag.version);
+            tag.headerUnsync = target >= 4 && allPlain;
             rendered = render();
         }
     }

@@ -199,11 +199,15 @@ Written unwrapRiffMp3(RowJob& job, FileReader& file, const riff::ChunkOffsets& c
         job.showError(job.path, EFBIG);
         return Written::Failed;
     }
+    // Where readers disagree on what is audio, nothing is cut: a trailing ID3v1 block
+    // that is also the data chunk's bytes, a list found inside another chunk, audio
+    // whose length the file does not record.
+    riff::RiffRefusal refusal = image->v1InsideChunk     ? riff::RiffRefusal::V1InsideChunk
+                                : image->listInsideChunk ? riff::RiffRefusal::ListOutOfReach
+                                                         : riff::RiffRefusal::None;
     Kept kept;
     kept.v1 = riff::GetV1Block(*image);
-    std::uint64_t limit = file.size() - image->originalTrailing.size();
-    if (chunks.list > chunks.data)
-        limit = std::min<std::uint64_t>(limit, std::uint64_t(chunks.list));
+    const std::uint64_t limit = file.size() - image->originalTrailing.size();
     std::uint8_t header[8] = {};
     const std::uint64_t dataAt = std::uint64_t(chunks.data);
     if (file.readAt(dataAt, header, sizeof header) != sizeof header) {
@@ -211,12 +215,15 @@ Written unwrapRiffMp3(RowJob& job, FileReader& file, const riff::ChunkOffsets& c
         return Written::Failed;
     }
     const std::uint32_t declared = readU32LE(header + 4);
+    if (refusal == riff::RiffRefusal::None && (declared == 0 || declared == 0xFFFFFFFFu))
+        refusal = riff::RiffRefusal::OpenAudio;
+    if (refusal != riff::RiffRefusal::None) {
+        job.ctx.prompt.ShowMessage(kApplicationTitle, job.path + QLatin1Char('\n') + riff::RefusalText(refusal),
+                                   PromptIcon::Error);
+        return Written::Failed;
+    }
     kept.audioFrom = std::min(dataAt + 8, limit);
-    // A size of 0 or all ones says the audio runs to the end.
-    std::uint64_t audioEnd = limit;
-    if (declared != 0 && declared != 0xFFFFFFFFu)
-        audioEnd = std::min<std::uint64_t>(limit, kept.audioFrom + declared);
-    kept.audioLength = audioEnd - kept.audioFrom;
+    kept.audioLength = std::min<std::uint64_t>(limit, kept.audioFrom + declared) - kept.audioFrom;
     return writeKept(job, kept, rebuild, std::nullopt);
 }
 

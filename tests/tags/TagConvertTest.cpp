@@ -320,6 +320,24 @@ TEST_F(TagConvertTest, UnsynchronisationIsCountedAndNoWorkFileIsLeft)
     EXPECT_EQ(QDir(dir.path(QString())).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
+// Found by fuzzing: a 2.4 tag unsynchronised with its header flag made readers undo
+// unsynchronisation in a frame kept with its own format (a data length), which the
+// writer had left as it was: the frame lost a byte. The frames' own flags say it then.
+TEST_F(TagConvertTest, TheHeaderFlagOfTwoFourUnsynchronisationOnlyWhereEveryFrameHasIt)
+{
+    const Bytes body = bytes({'t', 'o', 'c', 0, 0xFF, 0x00, 0xE5, 1});
+    const Bytes tag = Id3v2Builder(4)
+                          .text("TIT2", 3, u"題")
+                          .frame("CTOC", body, FrameOptions{.dataLength = true})
+                          .padding(20)
+                          .build();
+    const int i = add(QStringLiteral("toc.mp3"), concat({tag, audio()}));
+    EXPECT_EQ(convert(choice(3, 2, false, true)).counters.unsynchronised, 1);
+    const Bytes out = file(i);
+    EXPECT_EQ(out[5] & 0x80, 0);
+    EXPECT_EQ(contentOf(framesOf(out), "CTOC"), body);
+}
+
 // Failed writes (injected) leave every file as it was, whichever way it converts.
 TEST_F(TagConvertTest, AFailedWriteLeavesTheFileByteIdentical)
 {

@@ -190,6 +190,33 @@ TEST_F(TagDeleteTest, ARiffMp3LosesItsWrapperAndKeepsItsAudioAndV1Block)
     }
 }
 
+// Found by fuzzing: a RIFF MP3 whose audio length readers cannot agree on is not
+// unwrapped (the data chunk's size says 0 or nothing, or its bytes run into the
+// trailing ID3v1 block); the file stays and the reason is given.
+TEST_F(TagDeleteTest, ARiffMp3WhoseAudioReadersDisagreeOnIsNotUnwrapped)
+{
+    Bytes open = test::riffMp3(audio(), InfoListBuilder().entry("INAM", "t"));
+    writeU32LE(open.data() + 16, 0); // data size 0: "to the end" for some, empty for others
+    RiffBuilder overlap("RMP3");
+    overlap.data(audio()).chunk("junk", Bytes(40, 0));
+    Bytes overlapping = overlap.build();
+    std::copy_n(v1Block("x").begin(), 128, overlapping.end() - 128); // the data's last bytes read as "TAG"
+    const struct {
+        const char* name;
+        Bytes content;
+    } cases[] = {{"open audio", open}, {"v1 inside the data", overlapping}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.shown.clear();
+        const int i = add(QString::fromLatin1(c.name) + QStringLiteral(".rmp"), c.content);
+        // Without a list the walk reaches there is nothing to delete; a rebuild is refused.
+        EXPECT_NE(remove(i, DeleteSide::V2, false), RowOutcome::Written);
+        EXPECT_EQ(remove(i, DeleteSide::V2, true), RowOutcome::Failed);
+        EXPECT_EQ(file(i), c.content);
+        EXPECT_FALSE(prompt.shown.empty());
+    }
+}
+
 TEST_F(TagDeleteTest, AWaveFileLosesItsInfoListWithItsPadByteWhereverItStands)
 {
     const Bytes odd = InfoListBuilder().raw(concat({bytes("INAM"), bytes({3, 0, 0, 0}), bytes("ab"), bytes({0})}))
