@@ -1,6 +1,7 @@
 #include "tags/TagDelete.h"
 
 #include "media/Picture.h"
+#include "media/wma/AsfHeader.h"
 #include "media/wma/WmaEditor.h"
 #include "model/Fields.h"
 #include "model/UserPrompt.h"
@@ -150,7 +151,8 @@ Written deleteV1(RowJob& job, FileReader& file, const FileHead& head)
             job.row.sub[std::size_t(job.v1b + FieldChanged)] = QStringLiteral("0");
         return w;
     }
-    std::uint64_t notBefore = asfHeaderEnd(file);
+    // A "TAG" inside an ASF header is the header's bytes.
+    std::uint64_t notBefore = asf::ReadAsfExtent(file).headerEnd;
     if (head.id3) {
         const id3v2::HeadTag tag = id3v2::ReadHeadTag(file, false);
         notBefore = tag.length;

@@ -8,6 +8,7 @@
 #include "media/Picture.h"
 #include "tags/PictureFrame.h"
 #include "media/wma/AsfGuid.h"
+#include "media/wma/AsfHeader.h"
 #include "media/wma/WmaEditor.h"
 #include "media/wma/WmaErrorGate.h"
 #include "platform/CodePage.h"
@@ -339,37 +340,6 @@ void appendV1Piece(FilePlan& plan, const std::optional<V1Block>& block, bool cha
         plan.push_back(Piece::source(v1At, kV1Bytes));
 }
 
-// For an ASF file: whether its data object, as its size states it, ends within the
-// file (anything else is no ASF file and has no such object).
-bool asfDataEndsInFile(FileReader& file)
-{
-    std::uint8_t head[30];
-    const std::size_t got = file.readAt(0, head, sizeof head);
-    if (!asf::StartsWithAsfHeader(ByteView(head, got)))
-        return true;
-    // A header object cut before its size ends: bytes appended would become its size.
-    if (got != sizeof head)
-        return false;
-    const std::uint64_t dataAt = readU64LE(head + 16);
-    std::uint8_t data[24];
-    if (dataAt > file.size() || file.readAt(dataAt, data, sizeof data) != sizeof data ||
-        asf::Guid::fromBytes(data) != asf::guids::kData)
-        return false;
-    const std::uint64_t dataSize = readU64LE(data + 16);
-    // 50 bytes is the data object's own header: a smaller size says nothing of its end.
-    return dataSize >= 50 && dataSize <= file.size() - dataAt;
-}
-
-// For an ASF file: where its header object ends (0 for anything else). A "TAG" that
-// starts before it is the header's bytes, not an ID3v1 block.
-std::uint64_t asfHeaderEnd(FileReader& file)
-{
-    std::uint8_t head[30];
-    if (file.readAt(0, head, sizeof head) != sizeof head || !asf::StartsWithAsfHeader(ByteView(head, sizeof head)))
-        return 0;
-    return readU64LE(head + 16);
-}
-
 // Reads the trailing ID3v1 block when it lies at or after `notBefore`.
 std::optional<V1Block> readTrailingV1(FileReader& file, std::uint64_t notBefore)
 {
@@ -621,13 +591,14 @@ Written writePlainFile(RowJob& job, FileReader& file, bool doV1, bool doV2)
         return Written::Nothing;
     }
     const std::uint64_t size = file.size();
-    std::optional<V1Block> v1 = readTrailingV1(file, asfHeaderEnd(file));
+    const asf::AsfExtent asfExtent = asf::ReadAsfExtent(file);
+    std::optional<V1Block> v1 = readTrailingV1(file, asfExtent.headerEnd);
     const bool hadV1 = v1.has_value();
     const std::uint64_t v1At = hadV1 ? size - kV1Bytes : size;
     const unsigned mask1 = maskOf(job.row.sub[std::size_t(job.v1b + FieldChanged)]);
     const unsigned mask2 = maskOf(job.row.sub[std::size_t(job.v2b + FieldChanged)]);
     const bool isWma = job.ext == QLatin1String(".wma");
-    if (doV1 && !hadV1 && !asfDataEndsInFile(file)) {
+    if (doV1 && !hadV1 && !asfExtent.dataEndsInFile) {
         // A block appended after a data object that claims more than the file holds
         // would be played as audio.
         job.refuse(kAsfDataText);

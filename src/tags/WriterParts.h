@@ -104,8 +104,6 @@ void renameTo(RowJob& job, const char* ext);
 Written commit(RowJob& job, const FilePlan& plan);
 // Writes a RIFF image, or names the file and the reason it is refused.
 Written commitRiff(RowJob& job, const riff::RiffImage& image);
-// For an ASF file: where its header object ends (0 for anything else).
-std::uint64_t asfHeaderEnd(FileReader& file);
 // Reads the trailing ID3v1 block when it lies at or after `notBefore`.
 std::optional<V1Block> readTrailingV1(FileReader& file, std::uint64_t notBefore);
 

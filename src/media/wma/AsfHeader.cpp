@@ -558,4 +558,31 @@ QString DecodeUtf16z(ByteView bytes)
     return out;
 }
 
+AsfExtent ReadAsfExtent(FileReader& file)
+{
+    AsfExtent e;
+    std::uint8_t head[30];
+    const std::size_t got = file.readAt(0, head, sizeof head);
+    e.asf = StartsWithAsfHeader(ByteView(head, got));
+    if (!e.asf)
+        return e;
+    // A header object cut before its size ends: bytes appended would become its size.
+    if (got != sizeof head) {
+        e.dataEndsInFile = false;
+        return e;
+    }
+    e.headerEnd = readU64LE(head + 16);
+    const std::uint64_t dataAt = e.headerEnd;
+    std::uint8_t data[24];
+    if (dataAt > file.size() || file.readAt(dataAt, data, sizeof data) != sizeof data ||
+        Guid::fromBytes(data) != guids::kData) {
+        e.dataEndsInFile = false;
+        return e;
+    }
+    const std::uint64_t dataSize = readU64LE(data + 16);
+    // 50 bytes is the data object's own header: a smaller size says nothing of its end.
+    e.dataEndsInFile = dataSize >= 50 && dataSize <= file.size() - dataAt;
+    return e;
+}
+
 } // namespace quillory::asf

@@ -5,6 +5,7 @@
 // Extension are opened into attribute records; every other object stays opaque.
 #include "media/wma/AsfGuid.h"
 #include "platform/Bytes.h"
+#include "platform/FileAccess.h"
 
 #include <QString>
 #include <cstdint>
@@ -97,6 +98,17 @@ struct FileProperties {
 // audio streams' average byte rates, else the File Properties maximum; nullopt when
 // none of them is there.
 [[nodiscard]] std::optional<std::uint32_t> ReadTotalBitrate(const Header& header);
+
+// Where an ASF file's objects stand, from its first bytes and the data object's
+// header: what a writer appending an ID3v1 block must know.
+struct AsfExtent {
+    bool asf = false;             // the file begins with the Header Object's GUID
+    std::uint64_t headerEnd = 0;  // where the Header Object ends (0: not known)
+    bool dataEndsInFile = true;   // the Data Object, as its size states it, ends within the file
+};
+// A header cut before its size field ends, a Data Object that is not where the header
+// says, or one whose size runs past the file do not end within the file.
+AsfExtent ReadAsfExtent(FileReader& file);
 
 // Little-endian UTF-16 with a terminating zero, the way ASF stores text.
 Bytes EncodeUtf16z(const QString& text);
