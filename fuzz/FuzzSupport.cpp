@@ -263,6 +263,12 @@ void readRiff(ByteView file, FileLayout& out)
             const std::uint64_t listEnd = std::min<std::uint64_t>(file.size(), pos + 8 + size);
             std::uint64_t sub = pos + 12;
             while (sub + 8 <= listEnd) {
+                // No entry id starts with a zero: readers step over zero bytes between
+                // entries one at a time, as padding (a writer may drop or move them).
+                if (file[sub] == 0) {
+                    ++sub;
+                    continue;
+                }
                 const std::uint64_t n = le32(file.data() + sub + 4);
                 if (sub + 8 + n > listEnd)
                     break;
