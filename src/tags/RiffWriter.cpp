@@ -304,6 +304,10 @@ void PutV1Block(RiffImage& image, const V1Block& block, bool inside)
             image.list = newList();
             image.listPad = (image.head.size() + image.preLength) & 1u ? 1 : 0;
         }
+        // After an entry of odd size its pad byte comes first: a list of odd size would
+        // be followed by one, and the block would no longer end the file.
+        if (image.list.size() & 1u)
+            image.list.push_back(0);
         appendId(image.list, kIid3);
         appendU32(image.list, kV1Bytes);
         image.list.insert(image.list.end(), block.begin(), block.end());

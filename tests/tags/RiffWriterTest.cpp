@@ -506,6 +506,21 @@ TEST_F(RiffWriterTest, AWriteThatChangesNoTagBytesLeavesTheRiffSizeAlone)
     EXPECT_EQ(materialise(plan.plan, original), original);
 }
 
+// Found by fuzzing: a new IID3 entry added after an entry of odd size without its pad
+// byte made the list odd, so that a pad byte followed it and the block no longer was
+// the file's last 128 bytes, where it is read.
+TEST_F(RiffWriterTest, ANewIid3BlockEndsTheFileAfterAnOddEntry)
+{
+    load(test::riffMp3(test::silentStream({}, 2),
+                       InfoListBuilder().raw(test::concat({bytes("INAM"), bytes({3, 0, 0, 0}), bytes("ab"), bytes({0})}))));
+    ASSERT_EQ(image->list.size() % 2, 1u);
+    PutV1Block(*image, v1With('C'), true);
+    const Bytes out = written();
+    const V1Block want = v1With('C');
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), out.end() - 128));
+    EXPECT_EQ(GetInfoText(listOf(out), "INAM"), QStringLiteral("ab"));
+}
+
 // A WAVE of more than 4 GiB, made sparse: the header as its writer left it, the audio
 // holes of zeros, the file cut to its length without writing it.
 struct LargeCase {
