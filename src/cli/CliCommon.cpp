@@ -153,7 +153,8 @@ bool PrepareCliRun(const QStringList& overrides, QStringList& paths, CliSettings
 }
 
 GatherOutcome GatherAndLoad(const QStringList& paths, const CliSettings& cs, const TagOptions& options,
-                            const GenreTable& genres, WmaErrorGate& gate, RowStore& store)
+                            const GenreTable& genres, WmaErrorGate& gate, RowStore& store,
+                            const std::function<bool(const QString& path)>& keep)
 {
     GatherOutcome outcome;
     std::vector<SkippedPath> skipped;
@@ -166,6 +167,12 @@ GatherOutcome GatherAndLoad(const QStringList& paths, const CliSettings& cs, con
     for (const SkippedPath& s : skipped)
         reportSkipped(s);
     outcome.complete = skipped.empty();
+    if (keep) {
+        // Files named on the command line are judged too, not only those of folders.
+        for (int i = store.count() - 1; i >= 0; --i)
+            if (!keep(store.row(i).path()))
+                store.removeAt(i);
+    }
     TagLoader loader(options, &genres);
     loader.setWmaGate(&gate);
     outcome.unreadable.assign(std::size_t(store.count()), false);

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -72,13 +73,15 @@ inline GenreLanguage GenreLanguageOf(const TagOptions& o)
 // Gathers the paths as the window does (same walk, order and extensions, the
 // "double check" setting) and reads every row with both sides, change flags reset.
 // Every folder or file that could not be taken or opened is named on stderr with the
-// reason; unreadable[i] tells that row i's file could not be opened.
+// reason; unreadable[i] tells that row i's file could not be opened. keep (when set)
+// decides for every gathered file, before it is read, whether its row stays.
 struct GatherOutcome {
     bool complete = true; // nothing was skipped and every file could be opened
     std::vector<bool> unreadable;
 };
 GatherOutcome GatherAndLoad(const QStringList& paths, const CliSettings& cs, const TagOptions& options,
-                            const GenreTable& genres, WmaErrorGate& gate, RowStore& store);
+                            const GenreTable& genres, WmaErrorGate& gate, RowStore& store,
+                            const std::function<bool(const QString& path)>& keep = {});
 
 // Messages go to stderr; questions are answered by the given default.
 class StderrPrompt : public UserPrompt {

@@ -5,6 +5,7 @@
 #include "app/ListSort.h"
 #include "cli/CliCommon.h"
 #include "gather/Gather.h"
+#include "gather/Untagged.h"
 #include "model/Fields.h"
 #include "model/Genres.h"
 #include "media/wma/WmaErrorGate.h"
@@ -296,17 +297,84 @@ void keepFoundRows(RowStore& store, const SearchSpec& search)
             store.removeAt(i);
 }
 
+// --untagged FIELD[,FIELD...]: the boxes of the untagged search, by a field's command
+// line name or a column name. false: reported on stderr.
+bool parseUntaggedFields(const QString& arg, PrimarySide view, UntaggedFlags& flags)
+{
+    bool any = false;
+    for (const QString& part : arg.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString name = part.trimmed();
+        const std::string n = name.toStdString();
+        const FieldSpec* f = FieldByCliName(n);
+        if (!f) {
+            int sub = columnByName(n);
+            if (sub >= kOtherBase && sub < kOtherBase + kBlockFieldCount)
+                sub -= kOtherBase; // the other block's column names the same field
+            f = sub >= 0 ? FindField(sub) : nullptr;
+        }
+        const int tag = f ? UntaggedTagOfFrame(f->id23) : -1;
+        if (tag < 0) {
+            PrintErr(QStringLiteral("未設定を調べられない項目です: ") + name);
+            return false;
+        }
+        if (view == PrimarySide::V1 && !f->inV1()) {
+            PrintErr(QStringLiteral("ID3v1 にない項目です: ") + name);
+            return false;
+        }
+        flags[std::size_t(tag)] = true;
+        any = true;
+    }
+    if (!any)
+        PrintErr(QStringLiteral("調べる項目を --untagged で指定して下さい"));
+    return any;
+}
+
+// --types .mp3,.rmp,...: the extension text of the type boxes, in box order.
+bool parseUntaggedTypes(const QString& arg, QString& types)
+{
+    std::array<bool, kUntaggedTypeCount> on{};
+    for (const QString& part : arg.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QString ext = part.trimmed().toLower();
+        if (ext.startsWith(QLatin1Char('*')))
+            ext.remove(0, 1);
+        if (!ext.startsWith(QLatin1Char('.')))
+            ext.prepend(QLatin1Char('.'));
+        bool known = false;
+        for (int i = 0; i < kUntaggedTypeCount; ++i) {
+            if (UntaggedTypeBoxes()[std::size_t(i)].extension() == ext) {
+                on[std::size_t(i)] = known = true;
+                break;
+            }
+        }
+        if (!known) {
+            PrintErr(QStringLiteral("対象にできないファイルの種類です: ") + part.trimmed());
+            return false;
+        }
+    }
+    types.clear();
+    for (int i = 0; i < kUntaggedTypeCount; ++i)
+        if (on[std::size_t(i)])
+            types += UntaggedTypeBoxes()[std::size_t(i)].extension();
+    return true;
+}
+
 } // namespace
 
 const char* ListUsage()
 {
     return "使い方: quillory-cli list [--json | --tsv [--columns LIST]] [--v1-view] [-o NAME=VALUE]...\n"
-           "                         [--sort COLUMN[:asc|:desc]]... [--find TEXT [--column FIELD]...] PATH...\n"
+           "                         [--sort COLUMN[:asc|:desc]]... [--find TEXT [--column FIELD]...]\n"
+           "                         [--untagged FIELD[,FIELD...] [--types LIST]] PATH...\n"
            "  --sort: 列見出しのクリックと同じ順に並べます (省略時は最初のクリックと同じ降順)。\n"
            "          COLUMN: title artist album genre track year composer ... または列名 (ColTagSize, ...)、\n"
            "          表示メニューの整列 edited filetype directory fullpath search。最初の --sort が第一キー\n"
            "  --find: 検索で止まる行だけを表示します (--sort search のときは一致する行を前に移動します)。\n"
-           "          FIELD: title artist album genre composer lyricist all (省略時は title)\n";
+           "          FIELD: title artist album genre composer lyricist all (省略時は title)\n"
+           "  --untagged FIELD[,FIELD...] [--types .mp3,.rmp,.wma,.wav]:\n"
+           "          選択した項目のどれかが未設定のファイルだけを表示します (未設定ファイルの追加と同じ判定)。\n"
+           "          FIELD: artist album title genre track year comment composer lyricist label discset\n"
+           "          copyright encoder url lyrics または列名。--v1-view では ID3v1 の項目を調べます\n"
+           "  --types: 対象とするファイルの種類 (省略時は全て)\n";
 }
 
 int RunList(const QStringList& args)
@@ -321,6 +389,10 @@ int RunList(const QStringList& args)
     SearchSpec search;
     search.fields = 0;
     bool findGiven = false;
+    QString untaggedArg;
+    bool untaggedGiven = false;
+    QString typesArg;
+    bool typesGiven = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--json")) {
@@ -348,6 +420,12 @@ int RunList(const QStringList& args)
                 std::fputs(ListUsage(), stderr);
                 return kExitUsage;
             }
+        } else if (a == QLatin1String("--untagged") && i + 1 < args.size()) {
+            untaggedArg = args[++i];
+            untaggedGiven = true;
+        } else if (a == QLatin1String("--types") && i + 1 < args.size()) {
+            typesArg = args[++i];
+            typesGiven = true;
         } else if (a == QLatin1String("--v1-view")) {
             v1View = true;
         } else if (a == QLatin1String("-o") && i + 1 < args.size()) {
@@ -397,6 +475,20 @@ int RunList(const QStringList& args)
         }
     }
 
+    UntaggedChoice untagged;
+    untagged.types = UntaggedAllTypes();
+    if (typesGiven && !untaggedGiven) {
+        PrintErr(QStringLiteral("--types は --untagged と共に指定して下さい"));
+        std::fputs(ListUsage(), stderr);
+        return kExitUsage;
+    }
+    if (untaggedGiven && (!parseUntaggedFields(untaggedArg, v1View ? PrimarySide::V1 : PrimarySide::V2,
+                                               untagged.fields) ||
+                          (typesGiven && !parseUntaggedTypes(typesArg, untagged.types)))) {
+        std::fputs(ListUsage(), stderr);
+        return kExitUsage;
+    }
+
     CliSettings cs;
     TagOptions options;
     int status = kExitOk;
@@ -411,7 +503,10 @@ int RunList(const QStringList& args)
     // Damaged WMA files are reported once on stderr; the first "Cancel" skips the rest.
     StderrPrompt prompt;
     WmaErrorGate gate(prompt);
-    if (!GatherAndLoad(paths, cs, options, genres, gate, store).complete)
+    std::function<bool(const QString&)> keep;
+    if (untaggedGiven)
+        keep = UntaggedFilter(untagged, store.side(), FileUntaggedReader(options, genres));
+    if (!GatherAndLoad(paths, cs, options, genres, gate, store, keep).complete)
         status = kExitFailure;
     if (!sorts.empty())
         sortRows(store, sorts, search);
