@@ -210,6 +210,8 @@ std::optional<RiffImage> OpenRiff(FileReader& file, const ChunkOffsets& chunks)
             // Found by the reader's scan beyond every chunk: the RIFF stays as it is.
             image.listInRiff = false;
             image.originalRiffSize = std::min(layout.declaredEnd, v1At) - kChunkHeader;
+        } else {
+            image.originalListInRiff = std::min(at, riffEnd) - listAt;
         }
     }
     image.originalHead = image.head;
@@ -383,7 +385,7 @@ RiffPlan RenderRiff(const RiffImage& image)
     if (image.fromFile) {
         riffSize = image.originalRiffSize;
         if (image.listInRiff)
-            riffSize = riffSize + listBytes - (image.originalList.size() + image.originalListTail);
+            riffSize = riffSize + listBytes - image.originalListInRiff;
     } else {
         riffSize = head.size() + image.preLength + listBytes + image.postLength - 8;
     }

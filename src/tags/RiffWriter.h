@@ -40,6 +40,9 @@ struct RiffImage {
     // 0xFFFFFFFF with bytes after it, or a size beyond the file): nothing after it may change.
     std::uint64_t openAudioAt = UINT64_MAX;
     bool listInRiff = true; // false: a list after the RIFF that its size leaves out
+    // Bytes of the list as read (its pad byte included) that the RIFF size covers: fewer
+    // than all when the size ends inside the list.
+    std::uint64_t originalListInRiff = 0;
     bool listByScan = false; // readers find the list only by scanning the file's last bytes
     bool listInsideChunk = false; // ... and it lies inside a chunk that the walk passes
     bool v1InsideChunk = false;   // a chunk that lies in the file reaches into the trailing ID3v1 block

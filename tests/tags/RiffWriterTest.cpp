@@ -521,6 +521,29 @@ TEST_F(RiffWriterTest, ANewIid3BlockEndsTheFileAfterAnOddEntry)
     EXPECT_EQ(GetInfoText(listOf(out), "INAM"), QStringLiteral("ab"));
 }
 
+// Found by fuzzing: a RIFF size that ends inside a LIST chunk whose own size runs past
+// the file. The new size was the old one less every byte of the old list, which made
+// it end before the data chunk's end, so that readers lost the list and every field in
+// it. Only the list's bytes the size covered are taken off; the RIFF then ends with the
+// new list.
+TEST_F(RiffWriterTest, ARiffSizeEndingInsideTheListCoversTheNewList)
+{
+    RiffBuilder b("RMP3");
+    b.data(test::silentStream({}, 2));
+    const std::size_t listAt = b.nextChunkOffset();
+    b.list(InfoListBuilder().entry("INAM", "t").entry("ICMT", std::string(1500, 'c')).declaredSize(100000));
+    b.declaredSize(std::uint32_t(listAt + 40 - 8)); // ends 40 bytes into the list
+    load(b.build());
+    ASSERT_TRUE(SetInfoText(*image, "ICMT", QString()));
+    ASSERT_TRUE(SetInfoText(*image, "INAM", QStringLiteral("題名")));
+    const Bytes out = written();
+    EXPECT_EQ(riffSizeOf(out) + 8, listAt + listOf(out).size());
+    const ChunkOffsets found = chunksOf(out);
+    EXPECT_EQ(found.list, static_cast<long long>(listAt));
+    EXPECT_FALSE(found.listByScan);
+    EXPECT_EQ(GetInfoText(listOf(out), "INAM"), QStringLiteral("題名"));
+}
+
 // A WAVE of more than 4 GiB, made sparse: the header as its writer left it, the audio
 // holes of zeros, the file cut to its length without writing it.
 struct LargeCase {
