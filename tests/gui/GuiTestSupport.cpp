@@ -91,6 +91,12 @@ std::optional<ConvertChoice> ScriptedDialogs::chooseConversion(QWidget* owner, c
                       : QtWindowDialogs::chooseConversion(owner, caption, explanation, preset);
 }
 
+std::optional<SearchSpec> ScriptedDialogs::chooseSearch(QWidget* owner, const SearchSpec& preset,
+                                                        const std::optional<QString>& selectedItem)
+{
+    return search ? search(preset, selectedItem) : QtWindowDialogs::chooseSearch(owner, preset, selectedItem);
+}
+
 bool waitUntil(const std::function<bool()>& cond, int timeoutMs)
 {
     // The event loop waits for events instead of sleeping between rounds, so the

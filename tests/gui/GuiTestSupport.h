@@ -40,6 +40,8 @@ public:
     std::optional<TagDeleteAnswer> confirmTagDelete(QWidget* owner, const TagDeleteRequest& request) override;
     std::optional<ConvertChoice> chooseConversion(QWidget* owner, const QString& caption, const QString& explanation,
                                                   const ConvertChoice& preset) override;
+    std::optional<SearchSpec> chooseSearch(QWidget* owner, const SearchSpec& preset,
+                                           const std::optional<QString>& selectedItem) override;
 
     // Gets the start folder; returns the folder chosen, empty for Cancel.
     std::function<QString(const QString& start)> folder;
@@ -56,6 +58,9 @@ public:
     std::function<std::optional<ConvertChoice>(const QString& caption, const QString& explanation,
                                                const ConvertChoice& preset)>
         conversion;
+    // The find dialog: gets the preset and the "選択項目" text; the search, nothing for Cancel.
+    std::function<std::optional<SearchSpec>(const SearchSpec& preset, const std::optional<QString>& selectedItem)>
+        search;
 };
 
 // Waits (running the event loop) until cond holds or timeoutMs passed.

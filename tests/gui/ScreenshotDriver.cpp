@@ -10,6 +10,7 @@
 #include "app/EditorState.h"
 #include "app/FieldEditing.h"
 #include "app/ui/EditPanels.h"
+#include "app/ui/FindDlg.h"
 #include "app/ui/GuiPrompt.h"
 #include "app/ui/MessageDlg.h"
 #include "app/ui/MsgCancelDlg.h"
@@ -272,6 +273,10 @@ int main(int argc, char** argv)
         c.unsync = true;
         TTagChgDlg d(&w, QStringLiteral("タグの変換"), ConvertExplanationText(false), c);
         save(&d, QStringLiteral("dialog-tag-convert"));
+    }
+    {
+        TFindDlg d(&w, SearchSpec{QStringLiteral("さくら"), FindTitle | FindArtist}, QStringLiteral("桜の歌"));
+        save(&d, QStringLiteral("dialog-find"));
     }
     {
         CellHint hint(&w);

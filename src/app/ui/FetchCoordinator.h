@@ -22,6 +22,8 @@ public:
     // Starts the fetcher over the rows not read yet (asked: the caller wants it).
     void startFetch(bool asked);
     void RefreshMenuClick();
+    // A sort while fetching: the captions are renumbered when the fetcher ends.
+    void renumberWhenFetchEnds() { renumberAfterFetch_ = true; }
 
     // WorkerHost: every call on the main thread.
     int FetchRowCount() override;

@@ -424,6 +424,7 @@ void ListPane::setCurrentColumn(int field)
 {
     window_.editorState().currentColumn = field;
     list_->setCurrentColumn(field);
+    list_->setFoundField(-1); // a column of the user's own replaces the find's highlight
     list_->viewport()->update();
 }
 

@@ -44,7 +44,8 @@ public:
         if (fgRole.canConvert<QColor>() && fgRole.value<QColor>().isValid())
             fg = fgRole.value<QColor>();
         if (selected) {
-            if (view_->currentColumn() >= 0 && index.column() == columnOfSubItem(view_->currentColumn())) {
+            const int field = view_->currentColumn() >= 0 ? view_->currentColumn() : view_->foundField();
+            if (field >= 0 && index.column() == columnOfSubItem(field)) {
                 bg = kCurrentColumnColour;
                 fg = Qt::black;
             } else if (focused) {
@@ -192,6 +193,14 @@ void TMyListView::refreshRow(int row)
     if (y + h < 0 || y > viewport()->height())
         return;
     viewport()->update(QRect(0, y, viewport()->width(), h));
+}
+
+void TMyListView::setFoundField(int field)
+{
+    if (field == foundField_)
+        return;
+    foundField_ = field;
+    viewport()->update();
 }
 
 void TMyListView::setCurrentColumn(int field)

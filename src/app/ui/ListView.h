@@ -36,6 +36,10 @@ public:
     // with its own colour in the selected rows.
     void setCurrentColumn(int field);
     int currentColumn() const { return currentColumn_; }
+    // The field of the last find hit (-1 none): painted like the current column in
+    // the selected rows while no current column is set.
+    void setFoundField(int field);
+    int foundField() const { return foundField_; }
 
     // Text for the cell hint of a cell; empty: no hint.
     std::function<QString(int row, int column)> cellText;
@@ -66,6 +70,7 @@ private:
 
     ListModel* model_ = nullptr;
     int currentColumn_ = -1;
+    int foundField_ = -1;
     std::pair<int, int> lastRange_{-2, -2};
     CellHint* hint_ = nullptr;
     QTimer hintTimer_;

@@ -19,6 +19,7 @@
 #include "app/ui/GuiPrompt.h"
 #include "app/ui/ListModel.h"
 #include "app/ui/ListPane.h"
+#include "app/ui/ListSorting.h"
 #include "app/ui/ListView.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/StatusBar.h"
@@ -118,6 +119,7 @@ TDU3ZiruVozivDlg::TDU3ZiruVozivDlg(StartOptions options, QWidget* parent)
     listPane_->addCellEditor();
     editing_ = new TagEditing(*this);
     tagTools_ = new TagTools(*this);
+    sorting_ = new ListSorting(*this);
     adder_ = new FileAdder(*this);
     v->addWidget(bottom_);
     setCentralWidget(central);
@@ -167,6 +169,7 @@ void TDU3ZiruVozivDlg::registerCommands()
     listPane_->RegisterCommands(*router_);
     editing_->RegisterCommands(*router_);
     tagTools_->RegisterCommands(*router_);
+    sorting_->RegisterCommands(*router_);
     adder_->RegisterCommands(*router_);
     fetch_->RegisterCommands(*router_);
     RegisterHelpCommands(

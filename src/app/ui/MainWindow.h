@@ -47,6 +47,7 @@ class GuiPrompt;
 class InstanceServer;
 class ListModel;
 class ListPane;
+class ListSorting;
 class TagEditing;
 class TagTools;
 class TMyListView;
@@ -147,6 +148,7 @@ public:
     // The parts and what they share.
     CommandRouter& router() { return *router_; }
     ListPane& listPane() { return *listPane_; }
+    ListSorting& sorting() { return *sorting_; }
     ControlRow& controls() { return *controls_; }
     TagEditing& editing() { return *editing_; }
     FetchCoordinator& fetch() { return *fetch_; }
@@ -238,6 +240,7 @@ private:
     // the parts (Qt children of the window, except the fetch coordinator)
     CommandRouter* router_ = nullptr;
     ListPane* listPane_ = nullptr;
+    ListSorting* sorting_ = nullptr;
     EditPanels* panels_ = nullptr;
     ControlRow* controls_ = nullptr;
     TagEditing* editing_ = nullptr;

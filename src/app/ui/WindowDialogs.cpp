@@ -3,6 +3,7 @@
 #include "tags/ui/TagChgDlg.h"
 
 #include "app/GenreLists.h"
+#include "app/ui/FindDlg.h"
 #include "app/ui/InputDlg.h"
 #include "app/ui/LongOperation.h"
 #include "app/ui/TextDlg.h"
@@ -117,6 +118,21 @@ std::optional<ConvertChoice> QtWindowDialogs::chooseConversion(QWidget* owner, c
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.choice();
+}
+
+std::optional<SearchSpec> ModalDialogs::chooseSearch(QWidget* owner, const SearchSpec& preset,
+                                                     const std::optional<QString>& selectedItem)
+{
+    return guard_.run([&] { return target_().chooseSearch(owner, preset, selectedItem); });
+}
+
+std::optional<SearchSpec> QtWindowDialogs::chooseSearch(QWidget* owner, const SearchSpec& preset,
+                                                        const std::optional<QString>& selectedItem)
+{
+    TFindDlg dlg(owner, preset, selectedItem);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.search();
 }
 
 void ModalPrompt::ShowMessage(const QString& title, const QString& text, PromptIcon icon)

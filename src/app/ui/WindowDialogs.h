@@ -3,6 +3,7 @@
 // choosers, the input box over a row, the genre list editor and the text dialog of
 // the multi-line boxes. The window asks through this interface so that the GUI tests
 // can answer with a script; QtWindowDialogs opens the real dialogs.
+#include "app/ListSort.h"
 #include "model/UserPrompt.h"
 #include "tags/TagConvert.h"
 #include "tags/ui/TagDeleteDlg.h"
@@ -43,6 +44,10 @@ public:
     // The conversion dialog: the choice, or nothing for Cancel.
     virtual std::optional<ConvertChoice> chooseConversion(QWidget* owner, const QString& caption,
                                                           const QString& explanation, const ConvertChoice& preset) = 0;
+    // The find dialog: the search chosen, or nothing for Cancel. selectedItem is the
+    // text "選択項目" puts into the box; nothing leaves that button disabled.
+    virtual std::optional<SearchSpec> chooseSearch(QWidget* owner, const SearchSpec& preset,
+                                                   const std::optional<QString>& selectedItem) = 0;
 };
 
 class QtWindowDialogs : public WindowDialogs {
@@ -57,6 +62,8 @@ public:
     std::optional<TagDeleteAnswer> confirmTagDelete(QWidget* owner, const TagDeleteRequest& request) override;
     std::optional<ConvertChoice> chooseConversion(QWidget* owner, const QString& caption, const QString& explanation,
                                                   const ConvertChoice& preset) override;
+    std::optional<SearchSpec> chooseSearch(QWidget* owner, const SearchSpec& preset,
+                                           const std::optional<QString>& selectedItem) override;
 };
 
 // The window opens every modal dialog through these two: while a dialog is open the
@@ -90,6 +97,8 @@ public:
     std::optional<TagDeleteAnswer> confirmTagDelete(QWidget* owner, const TagDeleteRequest& request) override;
     std::optional<ConvertChoice> chooseConversion(QWidget* owner, const QString& caption, const QString& explanation,
                                                   const ConvertChoice& preset) override;
+    std::optional<SearchSpec> chooseSearch(QWidget* owner, const SearchSpec& preset,
+                                           const std::optional<QString>& selectedItem) override;
 
 private:
     ModalGuard guard_;
