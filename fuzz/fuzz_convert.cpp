@@ -136,14 +136,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzz::FileLayout was = fuzz::ReadLayout(before, wma);
     const fuzz::FileLayout now = fuzz::ReadLayout(after, LowerExtension(newPath) == QLatin1String(".wma"));
     // A second ID3v2 tag behind the first is kept; once the first is gone it is the
-    // file's tag, and the audio starts behind it.
+    // file's tag, and the audio starts behind it (read as audio before, as a tag after).
     const Bytes wasAudio = audioBytes(was), nowAudio = audioBytes(now);
     const bool same = wasAudio == nowAudio;
     const std::size_t cut = wasAudio.size() - std::min(wasAudio.size(), nowAudio.size());
     const bool behindSecondTag = !same && cut >= 3 && startsWith(wasAudio, "ID3") &&
                                  std::equal(nowAudio.begin(), nowAudio.end(), wasAudio.begin() + std::ptrdiff_t(cut));
-    fuzz::Check(same || behindSecondTag, "the audio changed: " + std::to_string(was.audio.size()) + " -> " +
-                                             std::to_string(now.audio.size()) + " bytes");
+    // The same with a second ID3v1 block in front of the one deleted: it is the file's
+    // ID3v1 block then.
+    const bool beforeSecondV1 = !same && cut == 128 && startsWith(ByteView(wasAudio).subspan(nowAudio.size()), "TAG") &&
+                                std::equal(nowAudio.begin(), nowAudio.end(), wasAudio.begin());
+    fuzz::Check(same || behindSecondTag || beforeSecondV1, "the audio changed: " + std::to_string(was.audio.size()) +
+                                                               " -> " + std::to_string(now.audio.size()) + " bytes");
     const bool keepAll = operation == 0;
     const bool sameVersion = operation == 3 && versionBefore >= 2 && versionBefore == options.versionIndex + 1;
     if (keepAll || sameVersion) {
