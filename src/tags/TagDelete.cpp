@@ -1,6 +1,7 @@
 #include "tags/TagDelete.h"
 
 #include "media/Picture.h"
+#include "media/wma/AsfGuid.h"
 #include "media/wma/AsfHeader.h"
 #include "media/wma/WmaEditor.h"
 #include "model/Fields.h"
@@ -29,6 +30,8 @@ const QString kUnchangeableText = QStringLiteral("\n\nこの ID3v2.4 タグは S
 const QString kNoRiffDataText =
     QStringLiteral("\n\nこの RIFF ファイルには音声 (data チャンク) が見つからないため、タグを削除しませんでした。");
 const QString kQuestionTitle = QStringLiteral("タグの削除確認");
+const QString kOtherFormText = QStringLiteral("\n\nタグの後ろのデータが RIFF または WMA (ASF) の形で始まるため、タグを取り除くと"
+                                             "別の形式のファイルとして読まれます。タグを削除しませんでした。");
 
 bool isAudioRow(const QString& ext) { return ext != QLatin1String(".wav"); }
 
@@ -78,7 +81,8 @@ struct Kept {
 
 // The new file: a rebuilt tag (or none) in front of the kept audio and ID3v1 block,
 // renamed to the extension its form calls for.
-Written writeKept(RowJob& job, const Kept& kept, bool rebuild, const std::optional<id3v2::EditableTag>& oldTag)
+Written writeKept(RowJob& job, FileReader& file, const Kept& kept, bool rebuild,
+                  const std::optional<id3v2::EditableTag>& oldTag)
 {
     WriterContext& ctx = job.ctx;
     const int version = versionOfIndex(ctx.options.versionIndex);
@@ -111,6 +115,16 @@ Written writeKept(RowJob& job, const Kept& kept, bool rebuild, const std::option
                 return Written::Failed;
             }
             plan.push_back(Piece::memory(std::move(*rendered)));
+        }
+    }
+    if (plan.empty() && kept.audioLength) {
+        // Without a tag in front the kept bytes begin the file: when they begin as
+        // another container, readers would take the file for that and lose the audio.
+        std::uint8_t first[16] = {};
+        const ByteView head(first, file.readAt(kept.audioFrom, first, std::size_t(std::min<std::uint64_t>(16, kept.audioLength))));
+        if (startsWith(head, "RIFF") || asf::StartsWithAsfHeader(head)) {
+            job.refuse(kOtherFormText);
+            return Written::Nothing;
         }
     }
     if (kept.audioLength)
@@ -189,7 +203,7 @@ Written deleteId3v2(RowJob& job, FileReader& file, bool rebuild)
     kept.audioLength = end - kept.audioFrom;
     if (kept.v1)
         kept.v1At = end;
-    return writeKept(job, kept, rebuild, old);
+    return writeKept(job, file, kept, rebuild, old);
 }
 
 // A RIFF MP3 loses its wrapper: the audio of its data chunk stays, with the ID3v1
@@ -226,7 +240,7 @@ Written unwrapRiffMp3(RowJob& job, FileReader& file, const riff::ChunkOffsets& c
     }
     kept.audioFrom = std::min(dataAt + 8, limit);
     kept.audioLength = std::min<std::uint64_t>(limit, kept.audioFrom + declared) - kept.audioFrom;
-    return writeKept(job, kept, rebuild, std::nullopt);
+    return writeKept(job, file, kept, rebuild, std::nullopt);
 }
 
 Written deleteV2(RowJob& job, FileReader& file, const FileHead& head, bool rebuild)
@@ -262,7 +276,7 @@ Written deleteV2(RowJob& job, FileReader& file, const FileHead& head, bool rebui
         kept.audioLength = kept.v1 ? file.size() - kV1Bytes : file.size();
         if (kept.v1)
             kept.v1At = kept.audioLength;
-        return writeKept(job, kept, true, std::nullopt);
+        return writeKept(job, file, kept, true, std::nullopt);
     }
     return Written::Nothing;
 }

@@ -217,6 +217,31 @@ TEST_F(TagDeleteTest, ARiffMp3WhoseAudioReadersDisagreeOnIsNotUnwrapped)
     }
 }
 
+// Found by fuzzing: bytes behind the tag that begin as another container (a RIFF
+// header behind an ID3v2 tag, a RIFF inside a RIFF MP3's data chunk) would begin the
+// file once the tag is gone, and readers would take it for that container and lose
+// the audio. The tag stays, with the reason.
+TEST_F(TagDeleteTest, TheTagStaysWhenWhatFollowsItWouldReadAsAnotherForm)
+{
+    const Bytes riffAudio = concat({bytes("RIFF"), bytes({4, 0, 0, 0}), bytes("RMP3"), audio()});
+    const struct {
+        const char* name;
+        Bytes content;
+        bool rebuild;
+    } cases[] = {
+        {"id3 then riff", concat({id3Tag(), riffAudio}), false},
+        {"riff in the data", test::riffMp3(riffAudio, InfoListBuilder().entry("INAM", "t")), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.shown.clear();
+        const int i = add(QString::fromLatin1(c.name) + QStringLiteral(".mp3"), c.content);
+        EXPECT_EQ(remove(i, DeleteSide::V2, c.rebuild), RowOutcome::Failed);
+        EXPECT_EQ(file(i), c.content);
+        EXPECT_FALSE(prompt.shown.empty());
+    }
+}
+
 TEST_F(TagDeleteTest, AWaveFileLosesItsInfoListWithItsPadByteWhereverItStands)
 {
     const Bytes odd = InfoListBuilder().raw(concat({bytes("INAM"), bytes({3, 0, 0, 0}), bytes("ab"), bytes({0})}))
