@@ -128,6 +128,15 @@ struct RowRun {
     WmaErrorGate gate;
     GatherOutcome gathered;
     int status = kExitOk;
+
+    // The writer's context over this run's options, genres, prompt and gate.
+    WriterContext writerContext()
+    {
+        WriterContext c(options, &genres, prompt);
+        c.wmaGate = &gate;
+        c.view = &prompt;
+        return c;
+    }
 };
 // Settings, options ("Stamp" from --stamp), gathering and reading. false: the
 // overrides were bad (already reported; exit 2).

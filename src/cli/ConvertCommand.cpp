@@ -128,9 +128,7 @@ int RunConvert(const QStringList& args)
 
     TagLoader loader(run.options, &run.genres);
     loader.setWmaGate(&run.gate);
-    WriterContext context(run.options, &run.genres, prompt);
-    context.wmaGate = &run.gate;
-    context.view = &prompt;
+    WriterContext context = run.writerContext();
     const ConvertSummary summary = ConvertSelectedRows(store, ruled, context, loader);
     if (summary.failed > 0 || summary.skipped > 0 || summary.cancelled)
         status = kExitFailure;

@@ -113,9 +113,7 @@ int RunDelete(const QStringList& args)
 
     TagLoader loader(run.options, &run.genres);
     loader.setWmaGate(&run.gate);
-    WriterContext context(run.options, &run.genres, prompt);
-    context.wmaGate = &run.gate;
-    context.view = &prompt;
+    WriterContext context = run.writerContext();
     for (DeleteSide side : sides) {
         const DeleteSummary summary = DeleteSelectedTags(store, side, rebuild && side == DeleteSide::V2, context, loader,
                                                          /*askAboutLastTag=*/sides.size() == 1);

@@ -81,9 +81,7 @@ int RunEditBatch(QStringList paths, const WriteArgs& opts, const ProposeEdits& p
 
     WriteSummary summary;
     if (!opts.dryRun) {
-        WriterContext context(run.options, &run.genres, prompt);
-        context.wmaGate = &run.gate;
-        context.view = &prompt;
+        WriterContext context = run.writerContext();
         summary = WriteButtonClick(store, which, context);
     }
 
