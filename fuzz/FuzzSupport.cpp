@@ -272,11 +272,18 @@ void readRiff(ByteView file, FileLayout& out)
                 const std::uint64_t n = le32(file.data() + sub + 4);
                 if (sub + 8 + n > listEnd)
                     break;
-                out.pieces.push_back({"INFO/" + std::string(reinterpret_cast<const char*>(file.data() + sub), 4),
-                                      slice(file, sub + 8, n)});
+                // An id with bytes outside printable ASCII names no tag any reader shows:
+                // such bytes are the list's leftovers, kept but not compared as entries.
+                const bool named = std::all_of(file.data() + sub, file.data() + sub + 4,
+                                               [](std::uint8_t b) { return b >= 0x20 && b <= 0x7E; });
+                if (named)
+                    out.pieces.push_back({"INFO/" + std::string(reinterpret_cast<const char*>(file.data() + sub), 4),
+                                          slice(file, sub + 8, n)});
                 sub += 8 + n + (n & 1);
             }
-        } else if (pos + 8 + size <= file.size()) {
+        } else if (pos + 8 + size <= file.size() && !(size == 0 && id == std::string(4, '\0'))) {
+            // (Eight zero bytes hold nothing: where a writer leaves them, before or after
+            // the RIFF size, is no change.)
             out.pieces.push_back({id, slice(file, pos + 8, size)});
         }
         if (pos + 8 + size > file.size())

@@ -2,6 +2,7 @@
 // What the fuzz targets share: scratch files (the readers take paths), a hard check
 // that stops the run, and independent views of a file's tag pieces and audio that
 // the write target compares before and after a write.
+#include "model/UserPrompt.h"
 #include "platform/Bytes.h"
 
 #include <QString>
@@ -15,6 +16,20 @@ namespace quillory::fuzz {
 // Called from each target's LLVMFuzzerInitialize: a QCoreApplication for the Qt
 // parts (image plugins) and the C locale of the program.
 void InitialiseRun(int* argc, char*** argv);
+
+// Says yes to every question, as "--yes-all" does (the write targets).
+class YesPrompt : public UserPrompt {
+public:
+    void ShowMessage(const QString&, const QString&, PromptIcon) override {}
+    Answer Ask(Question& q) override
+    {
+        for (Answer a : {Answer::All, Answer::Yes, Answer::Ok})
+            if (q.buttons.contains(a))
+                return a;
+        return q.buttons.isEmpty() ? Answer::Ok : q.buttons.front();
+    }
+};
+
 
 // A folder of this process in /dev/shm (else $TMPDIR, else /tmp), made once.
 const QString& ScratchFolder();

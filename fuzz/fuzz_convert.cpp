@@ -31,18 +31,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 namespace {
 
-// Says yes to every question, as "--yes-all" does.
-class YesPrompt : public UserPrompt {
-public:
-    void ShowMessage(const QString&, const QString&, PromptIcon) override {}
-    Answer Ask(Question& q) override
-    {
-        for (Answer a : {Answer::All, Answer::Yes, Answer::Ok})
-            if (q.buttons.contains(a))
-                return a;
-        return q.buttons.isEmpty() ? Answer::Ok : q.buttons.front();
-    }
-};
 
 // The audio as its bytes: a tag's zero padding is not audio, whichever side of the
 // tag's end a reader puts it.
@@ -72,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2)
         return 0;
     static const GenreTable genres(GenreLanguage::Japanese);
-    static YesPrompt prompt;
+    static fuzz::YesPrompt prompt;
     static WmaErrorGate gate(prompt);
     static const char* const kExtensions[] = {".mp3", ".rmp", ".wav", ".wma"};
 

@@ -30,18 +30,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 namespace {
 
-// Says yes to every question, as "set --yes-all" does.
-class YesPrompt : public UserPrompt {
-public:
-    void ShowMessage(const QString&, const QString&, PromptIcon) override {}
-    Answer Ask(Question& q) override
-    {
-        for (Answer a : {Answer::All, Answer::Yes, Answer::Ok})
-            if (q.buttons.contains(a))
-                return a;
-        return q.buttons.isEmpty() ? Answer::Ok : q.buttons.front();
-    }
-};
 
 struct Texts {
     QString title, artist, comment;
@@ -73,6 +61,10 @@ bool isEditedPiece(const std::string& id, bool v1Edited)
                                                "wm/picture"};
     if (kFrames.count(id) || id == "INFO/INAM" || id == "INFO/IART" || id == "INFO/ICMT")
         return true;
+    // A RIFF size that reaches past the end makes the walk read the trailing ID3v1 block
+    // as a chunk named "TAG" and something: it is the block a v1 edit rewrites.
+    if (id.rfind("TAG", 0) == 0 && id.size() == 4)
+        return v1Edited;
     if (id == "INFO/IID3")
         return v1Edited;
     if (id.rfind("asf:", 0) == 0) {
@@ -111,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2)
         return 0;
     static const GenreTable genres(GenreLanguage::Japanese);
-    static YesPrompt prompt;
+    static fuzz::YesPrompt prompt;
     static WmaErrorGate gate(prompt);
     static const char* const kExtensions[] = {".mp3", ".rmp", ".wav", ".wma"};
     static const int kPadding[] = {0, 128, 1024, 8192};
