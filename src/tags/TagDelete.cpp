@@ -221,6 +221,13 @@ Written unwrapRiffMp3(RowJob& job, FileReader& file, const riff::ChunkOffsets& c
     riff::RiffRefusal refusal = image->v1InsideChunk     ? riff::RiffRefusal::V1InsideChunk
                                 : image->listInsideChunk ? riff::RiffRefusal::ListOutOfReach
                                                          : riff::RiffRefusal::None;
+    // A data chunk that only the byte scan finds is no chunk the walk leads to: its
+    // bytes may be anything.
+    bool walked = false;
+    for (const riff::RiffChunk& c : riff::WalkRiffChunks(file, file.size()).chunks)
+        walked = walked || (c.at == std::uint64_t(chunks.data) && c.idIs("data"));
+    if (refusal == riff::RiffRefusal::None && !walked)
+        refusal = riff::RiffRefusal::ListOutOfReach;
     Kept kept;
     kept.v1 = riff::GetV1Block(*image);
     const std::uint64_t limit = file.size() - image->originalTrailing.size();

@@ -190,9 +190,9 @@ TEST_F(TagDeleteTest, ARiffMp3LosesItsWrapperAndKeepsItsAudioAndV1Block)
     }
 }
 
-// Found by fuzzing: a RIFF MP3 whose audio length readers cannot agree on is not
-// unwrapped (the data chunk's size says 0 or nothing, or its bytes run into the
-// trailing ID3v1 block); the file stays and the reason is given.
+// Found by fuzzing: a RIFF MP3 whose audio readers cannot agree on is not unwrapped
+// (the data chunk's size says 0 or nothing, its bytes run into the trailing ID3v1
+// block, or only the byte scan finds it); the file stays and the reason is given.
 TEST_F(TagDeleteTest, ARiffMp3WhoseAudioReadersDisagreeOnIsNotUnwrapped)
 {
     Bytes open = test::riffMp3(audio(), InfoListBuilder().entry("INAM", "t"));
@@ -201,10 +201,15 @@ TEST_F(TagDeleteTest, ARiffMp3WhoseAudioReadersDisagreeOnIsNotUnwrapped)
     overlap.data(audio()).chunk("junk", Bytes(40, 0));
     Bytes overlapping = overlap.build();
     std::copy_n(v1Block("x").begin(), 128, overlapping.end() - 128); // the data's last bytes read as "TAG"
+    // A "data" chunk only the byte scan finds, inside a chunk that runs past the file.
+    Bytes scanned = concat({bytes("RIFF"), bytes({0, 0, 0, 0}), bytes("RMP3"), bytes("junk"), bytes({0xF0, 0xFF, 0xFF, 0x7F}),
+                            Bytes(16, 7), bytes("data"), bytes({0, 0, 0, 0}), audio()});
+    writeU32LE(scanned.data() + 4, std::uint32_t(scanned.size() - 8));
+    writeU32LE(scanned.data() + 40, std::uint32_t(audio().size()));
     const struct {
         const char* name;
         Bytes content;
-    } cases[] = {{"open audio", open}, {"v1 inside the data", overlapping}};
+    } cases[] = {{"open audio", open}, {"v1 inside the data", overlapping}, {"data found by the scan", scanned}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         prompt.shown.clear();
