@@ -116,7 +116,7 @@ int RunDelete(const QStringList& args)
     WriterContext context = run.writerContext();
     for (DeleteSide side : sides) {
         const DeleteSummary summary = DeleteSelectedTags(store, side, rebuild && side == DeleteSide::V2, context, loader,
-                                                         /*askAboutLastTag=*/sides.size() == 1);
+                                                         /*askAboutLastTag=*/sides.size() == 1, /*bothSides=*/true);
         if (summary.failed > 0 || summary.skipped > 0 || summary.cancelled)
             status = kExitFailure;
     }
@@ -125,7 +125,6 @@ int RunDelete(const QStringList& args)
         if (!row.selected)
             continue;
         const Before& b = before[std::size_t(i)];
-        loader.LoadRow(store, i, row.path(), false, true, false);
         if (prompt.spokeAbout(i)) {
             PrintErr(b.path + QStringLiteral(": 処理しませんでした"));
             status = kExitFailure;

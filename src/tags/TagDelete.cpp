@@ -382,7 +382,7 @@ RowOutcome DeleteTag(RowStore& store, int index, DeleteSide side, bool rebuild, 
 }
 
 DeleteSummary DeleteSelectedTags(RowStore& store, DeleteSide side, bool rebuild, WriterContext& context,
-                                 TagLoader& loader, bool askAboutLastTag)
+                                 TagLoader& loader, bool askAboutLastTag, bool bothSides)
 {
     DeleteSummary summary;
     const std::vector<int> rows = store.selectedIndexes();
@@ -439,7 +439,7 @@ DeleteSummary DeleteSelectedTags(RowStore& store, DeleteSide side, bool rebuild,
     summary.failed += lost;
     prompt.Progress(0);
     if (summary.processed > 0)
-        loader.RevertRows(store, false, false, false, false, &prompt);
+        loader.RevertRows(store, false, false, false, bothSides, &prompt);
     return summary;
 }
 

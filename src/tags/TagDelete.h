@@ -35,9 +35,10 @@ struct DeleteSummary {
 };
 // The run of the delete buttons over the selected rows in list order: the question
 // when the other side holds no tag either, each file, and the selected rows read
-// again afterwards (the shown side; change marks kept). askAboutLastTag false: both
-// sides are being removed on purpose, so the question is not asked.
+// again afterwards (the shown side, or both with bothSides; change marks kept).
+// askAboutLastTag false: both sides are being removed on purpose, so the question is
+// not asked.
 DeleteSummary DeleteSelectedTags(RowStore& store, DeleteSide side, bool rebuild, WriterContext& context,
-                                 TagLoader& loader, bool askAboutLastTag = true);
+                                 TagLoader& loader, bool askAboutLastTag = true, bool bothSides = false);
 
 } // namespace quillory
