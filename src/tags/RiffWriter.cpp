@@ -429,7 +429,9 @@ RiffPlan RenderRiff(const RiffImage& image)
     } else if (!image.trailing.empty()) {
         plan.push_back(Piece::memory(image.trailing));
     }
-    if (image.v1InsideChunk && image.trailing != image.originalTrailing)
+    // Readers disagree on where such a RIFF ends: a rewritten block, or a RIFF size
+    // that ends where it begins, changes the chunk for some of them.
+    if (image.v1InsideChunk && !tagsKept)
         return {{}, RiffRefusal::V1InsideChunk};
     if (image.listInsideChunk && !listKept)
         return {{}, RiffRefusal::ListOutOfReach};

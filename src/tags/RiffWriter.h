@@ -54,7 +54,7 @@ enum class RiffRefusal {
     None,
     TooLarge,  // the RIFF size would pass 4 GiB
     OpenAudio, // the LIST would go after audio whose length the file does not record
-    V1InsideChunk, // the trailing ID3v1 block to be rewritten is partly a chunk's bytes
+    V1InsideChunk, // the trailing ID3v1 block is partly a chunk's bytes and a tag would change
     ListOutOfReach, // the chunks do not lead to the LIST: it lies inside another chunk, or the file
                     // would grow past the scan that finds it
 };

@@ -32,6 +32,8 @@ const QString kNoRiffDataText =
 const QString kQuestionTitle = QStringLiteral("タグの削除確認");
 const QString kOtherFormText = QStringLiteral("\n\nタグの後ろのデータが RIFF または WMA (ASF) の形で始まるため、タグを取り除くと"
                                              "別の形式のファイルとして読まれます。タグを削除しませんでした。");
+const QString kSecondTagText = QStringLiteral("\n\nタグの後ろにもう一つ ID3v2 タグがあるため、タグを取り除くと"
+                                             "その古いタグがファイルのタグとして読まれます。タグを削除しませんでした。");
 
 bool isAudioRow(const QString& ext) { return ext != QLatin1String(".wav"); }
 
@@ -124,6 +126,11 @@ Written writeKept(RowJob& job, FileReader& file, const Kept& kept, bool rebuild,
         const ByteView head(first, file.readAt(kept.audioFrom, first, std::size_t(std::min<std::uint64_t>(16, kept.audioLength))));
         if (startsWith(head, "RIFF") || asf::StartsWithAsfHeader(head)) {
             job.refuse(kOtherFormText);
+            return Written::Nothing;
+        }
+        id3v2::Header second;
+        if (id3v2::ParseHeader(head, second)) {
+            job.refuse(kSecondTagText);
             return Written::Nothing;
         }
     }

@@ -460,7 +460,8 @@ TEST_F(RiffWriterTest, ListFoundOnlyByTheEndScanStaysWithinIt)
 }
 
 // Found by fuzzing: the last 128 bytes start with "TAG" but a chunk that lies within
-// the file reaches into them. A v1 edit rewrote the end of the audio; it is refused.
+// the file reaches into them. A v1 edit rewrote the end of the audio; it is refused,
+// and so is every other tag change, which would end the RIFF where the block begins.
 TEST_F(RiffWriterTest, TrailingV1BlockThatAChunkReachesIntoIsNotRewritten)
 {
     const V1Block block = v1With('A');
@@ -483,6 +484,19 @@ TEST_F(RiffWriterTest, TrailingV1BlockThatAChunkReachesIntoIsNotRewritten)
     PutV1Block(*image, v1With('B'), false);
     EXPECT_EQ(refusalOf(*image), RiffRefusal::V1InsideChunk);
     EXPECT_TRUE(RenderRiff(*image).plan.empty());
+    // Found by fuzzing: a list edit leaves the block but writes a RIFF size that ends
+    // before it, cutting the chunk after the audio that reached into it.
+    {
+        RiffBuilder b("RMP3");
+        b.data(test::silentStream({}, 3)).chunk("junk", Bytes(200, 0));
+        Bytes f = b.build();
+        std::copy_n(block.begin(), 60, f.end() - 128);
+        load(f);
+        ASSERT_TRUE(GetV1Block(*image).has_value());
+        ASSERT_TRUE(SetInfoText(*image, "INAM", QStringLiteral("題名")));
+        EXPECT_EQ(refusalOf(*image), RiffRefusal::V1InsideChunk);
+        EXPECT_TRUE(RenderRiff(*image).plan.empty());
+    }
 
     load(file(false));
     PutV1Block(*image, v1With('B'), false);

@@ -225,7 +225,8 @@ TEST_F(TagDeleteTest, ARiffMp3WhoseAudioReadersDisagreeOnIsNotUnwrapped)
 // Found by fuzzing: bytes behind the tag that begin as another container (a RIFF
 // header behind an ID3v2 tag, a RIFF inside a RIFF MP3's data chunk) would begin the
 // file once the tag is gone, and readers would take it for that container and lose
-// the audio. The tag stays, with the reason.
+// the audio. A second ID3v2 tag behind the first would become the file's tag, its old
+// fields back in every reader. The tag stays, with the reason.
 TEST_F(TagDeleteTest, TheTagStaysWhenWhatFollowsItWouldReadAsAnotherForm)
 {
     const Bytes riffAudio = concat({bytes("RIFF"), bytes({4, 0, 0, 0}), bytes("RMP3"), audio()});
@@ -236,6 +237,8 @@ TEST_F(TagDeleteTest, TheTagStaysWhenWhatFollowsItWouldReadAsAnotherForm)
     } cases[] = {
         {"id3 then riff", concat({id3Tag(), riffAudio}), false},
         {"riff in the data", test::riffMp3(riffAudio, InfoListBuilder().entry("INAM", "t")), false},
+        {"second id3 tag", concat({id3Tag(), Id3v2Builder(4).text("TIT2", 3, u"古い題名").build(), audio()}), false},
+        {"second id3 tag, rebuilt empty", concat({Id3v2Builder(3).text("TXXX", 0, u"x").build(), Id3v2Builder(4).text("TIT2", 3, u"古い題名").build(), audio()}), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
