@@ -99,6 +99,32 @@ bool WantsHelp(const QStringList& args)
     return false;
 }
 
+bool ParseWriteCommand(const QStringList& args, const char* usage, WriteArgs& opts, QStringList& paths,
+                       const std::function<OwnOption(const QString& arg, qsizetype& i)>& own)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--")) {
+            paths << args.mid(i + 1);
+            break;
+        }
+        const OwnOption mine = own ? own(a, i) : OwnOption::NotMine;
+        if (mine == OwnOption::Bad) {
+            std::fputs(usage, stderr);
+            return false;
+        }
+        if (mine == OwnOption::Taken || TakeWriteOption(args, i, opts))
+            continue;
+        if (a.startsWith(QLatin1Char('-'))) {
+            PrintErr(QStringLiteral("不明なオプションです: ") + a);
+            std::fputs(usage, stderr);
+            return false;
+        }
+        paths << a;
+    }
+    return true;
+}
+
 bool TakeWriteOption(const QStringList& args, qsizetype& i, WriteArgs& out)
 {
     const QString& a = args[i];

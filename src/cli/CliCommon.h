@@ -53,6 +53,15 @@ struct WriteArgs {
 };
 // Takes args[i] (with -o also its value, advancing i) when it is one of them.
 bool TakeWriteOption(const QStringList& args, qsizetype& i, WriteArgs& out);
+// What a command makes of one of its arguments.
+enum class OwnOption { Taken, NotMine, Bad };
+// Walks the arguments of a write command: "--" ends the options; own (when set) is
+// offered each argument first and takes the command's own options (advancing i past
+// a value; Bad when it has reported a wrong one); then the write options; any other
+// argument starting with "-" is unknown; the rest are paths. False when the usage
+// was wrong, reported on stderr with the usage.
+bool ParseWriteCommand(const QStringList& args, const char* usage, WriteArgs& opts, QStringList& paths,
+                       const std::function<OwnOption(const QString& arg, qsizetype& i)>& own);
 inline constexpr const char* kWriteOptionsUsage =
     "[--v1|--v2|--both] [--stamp] [--yes-all] [--readonly] [--dry-run] [-o NAME=VALUE]...";
 

@@ -42,33 +42,23 @@ int RunConvert(const QStringList& args)
     QString to, encoding;
     int unsync = -1;
     QStringList paths;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--")) {
-            paths << args.mid(i + 1);
-            break;
-        }
+    const bool parsed = ParseWriteCommand(args, ConvertUsage(), opts, paths, [&](const QString& a, qsizetype& i) {
         if ((a == QLatin1String("--to") || a == QLatin1String("--encoding")) && i + 1 < args.size()) {
             (a == QLatin1String("--to") ? to : encoding) = args[++i];
-            continue;
+            return OwnOption::Taken;
         }
         if (a == QLatin1String("--unsync") || a == QLatin1String("--no-unsync")) {
             unsync = a == QLatin1String("--unsync") ? 1 : 0;
-            continue;
+            return OwnOption::Taken;
         }
         if (a == QLatin1String("--v1") || a == QLatin1String("--v2") || a == QLatin1String("--both")) {
             PrintErr(QStringLiteral("convert は v2 側だけを変換します: ") + a);
-            return kExitUsage;
+            return OwnOption::Bad;
         }
-        if (TakeWriteOption(args, i, opts))
-            continue;
-        if (a.startsWith(QLatin1Char('-'))) {
-            PrintErr(QStringLiteral("不明なオプションです: ") + a);
-            std::fputs(ConvertUsage(), stderr);
-            return kExitUsage;
-        }
-        paths << a;
-    }
+        return OwnOption::NotMine;
+    });
+    if (!parsed)
+        return kExitUsage;
     static const QStringList kTargets = {QStringLiteral("riff"), QStringLiteral("2.2"), QStringLiteral("2.3"),
                                          QStringLiteral("2.4"), QStringLiteral("mp3")};
     static const QStringList kCodes = {QStringLiteral("sjis"), QStringLiteral("utf16"), QStringLiteral("utf8"),

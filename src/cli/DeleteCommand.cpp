@@ -38,27 +38,17 @@ int RunDelete(const QStringList& args)
     bool sideGiven = false;
     bool rebuild = false;
     QStringList paths;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--")) {
-            paths << args.mid(i + 1);
-            break;
-        }
+    const bool parsed = ParseWriteCommand(args, DeleteUsage(), opts, paths, [&](const QString& a, qsizetype&) {
         if (a == QLatin1String("--rebuild")) {
             rebuild = true;
-            continue;
+            return OwnOption::Taken;
         }
         if (a == QLatin1String("--v1") || a == QLatin1String("--v2") || a == QLatin1String("--both"))
-            sideGiven = true;
-        if (TakeWriteOption(args, i, opts))
-            continue;
-        if (a.startsWith(QLatin1Char('-'))) {
-            PrintErr(QStringLiteral("不明なオプションです: ") + a);
-            std::fputs(DeleteUsage(), stderr);
-            return kExitUsage;
-        }
-        paths << a;
-    }
+            sideGiven = true; // and the write options take it
+        return OwnOption::NotMine;
+    });
+    if (!parsed)
+        return kExitUsage;
     if (!sideGiven || paths.isEmpty() || (rebuild && opts.which == WriteWhich::V1)) {
         if (rebuild && opts.which == WriteWhich::V1)
             PrintErr(QStringLiteral("--rebuild は v2 側にだけ使えます"));

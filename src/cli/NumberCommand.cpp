@@ -40,28 +40,17 @@ int RunNumber(const QStringList& args)
     WriteArgs opts;
     QStringList paths;
     qint64 start = kTrackNumberingDefaultStart;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--")) {
-            paths << args.mid(i + 1);
-            break;
+    const bool parsed = ParseWriteCommand(args, NumberUsage(), opts, paths, [&](const QString& a, qsizetype& i) {
+        if (a != QLatin1String("--start") || i + 1 >= args.size())
+            return OwnOption::NotMine;
+        if (!parseStart(args[++i], start)) {
+            PrintErr(QStringLiteral("開始番号は数字で指定して下さい: ") + args[i]);
+            return OwnOption::Bad;
         }
-        if (TakeWriteOption(args, i, opts))
-            continue;
-        if (a == QLatin1String("--start") && i + 1 < args.size()) {
-            if (!parseStart(args[++i], start)) {
-                PrintErr(QStringLiteral("開始番号は数字で指定して下さい: ") + args[i]);
-                std::fputs(NumberUsage(), stderr);
-                return kExitUsage;
-            }
-        } else if (a.startsWith(QLatin1Char('-'))) {
-            PrintErr(QStringLiteral("不明なオプションです: ") + a);
-            std::fputs(NumberUsage(), stderr);
-            return kExitUsage;
-        } else {
-            paths << a;
-        }
-    }
+        return OwnOption::Taken;
+    });
+    if (!parsed)
+        return kExitUsage;
     if (paths.isEmpty()) {
         std::fputs(NumberUsage(), stderr);
         return kExitUsage;

@@ -29,32 +29,21 @@ int RunTrim(const QStringList& args)
     WriteArgs opts;
     QStringList paths;
     std::vector<int> wanted;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--")) {
-            paths << args.mid(i + 1);
-            break;
+    const bool parsed = ParseWriteCommand(args, TrimUsage(), opts, paths, [&](const QString& a, qsizetype& i) {
+        if (a != QLatin1String("--field") || i + 1 >= args.size())
+            return OwnOption::NotMine;
+        const QString name = args[++i];
+        const FieldSpec* f = FieldByCliName(name.toStdString());
+        const auto& trimmed = TrimmedFields(TagSide::V2);
+        if (!f || std::find(trimmed.begin(), trimmed.end(), f->field) == trimmed.end()) {
+            PrintErr(QStringLiteral("不明な項目です: ") + name);
+            return OwnOption::Bad;
         }
-        if (TakeWriteOption(args, i, opts))
-            continue;
-        if (a == QLatin1String("--field") && i + 1 < args.size()) {
-            const QString name = args[++i];
-            const FieldSpec* f = FieldByCliName(name.toStdString());
-            const auto& trimmed = TrimmedFields(TagSide::V2);
-            if (!f || std::find(trimmed.begin(), trimmed.end(), f->field) == trimmed.end()) {
-                PrintErr(QStringLiteral("不明な項目です: ") + name);
-                std::fputs(TrimUsage(), stderr);
-                return kExitUsage;
-            }
-            wanted.push_back(f->field);
-        } else if (a.startsWith(QLatin1Char('-'))) {
-            PrintErr(QStringLiteral("不明なオプションです: ") + a);
-            std::fputs(TrimUsage(), stderr);
-            return kExitUsage;
-        } else {
-            paths << a;
-        }
-    }
+        wanted.push_back(f->field);
+        return OwnOption::Taken;
+    });
+    if (!parsed)
+        return kExitUsage;
     if (paths.isEmpty()) {
         std::fputs(TrimUsage(), stderr);
         return kExitUsage;
