@@ -173,13 +173,18 @@ Written deleteV1(RowJob& job, FileReader& file, const FileHead& head)
         return w;
     }
     // A "TAG" inside an ASF header is the header's bytes.
-    std::uint64_t notBefore = asf::ReadAsfExtent(file).headerEnd;
+    const asf::AsfExtent asfExtent = asf::ReadAsfExtent(file);
+    std::uint64_t notBefore = asfExtent.headerEnd;
     if (head.id3) {
         const id3v2::HeadTag tag = id3v2::ReadHeadTag(file, false);
         notBefore = tag.length;
     }
     if (!readTrailingV1(file, notBefore))
         return Written::Nothing;
+    if (!head.id3 && asfExtent.dataEnd > file.size() - kV1Bytes) {
+        job.refuse(kV1InAsfDataText);
+        return Written::Nothing;
+    }
     FilePlan plan{Piece::source(0, file.size() - kV1Bytes)};
     const Written w = commit(job, plan);
     if (w == Written::Ok)

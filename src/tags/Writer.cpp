@@ -598,6 +598,13 @@ Written writePlainFile(RowJob& job, FileReader& file, bool doV1, bool doV2)
     const unsigned mask1 = maskOf(job.row.sub[std::size_t(job.v1b + FieldChanged)]);
     const unsigned mask2 = maskOf(job.row.sub[std::size_t(job.v2b + FieldChanged)]);
     const bool isWma = job.ext == QLatin1String(".wma");
+    if (doV1 && hadV1 && asfExtent.dataEnd > v1At) {
+        // The block's bytes are also the data object's: rewriting it changes the audio.
+        job.refuse(kV1InAsfDataText);
+        doV1 = false;
+        if (!doV2)
+            return Written::Nothing;
+    }
     if (doV1 && !hadV1 && !asfExtent.dataEndsInFile) {
         // A block appended after a data object that claims more than the file holds
         // would be played as audio.

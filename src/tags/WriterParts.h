@@ -21,6 +21,11 @@ namespace quillory::writing {
 
 inline constexpr std::size_t kV1Bytes = 128;
 
+// A trailing "TAG" block inside the WMA data object as its size states it is audio
+// as much as a tag: neither rewritten nor cut.
+inline const QString kV1InAsfDataText =
+    QStringLiteral("\n\nファイル末尾の ID3v1 タグが WMA のデータ部分と重なっているため、ID3v1 タグを変更しませんでした。");
+
 struct RowJob {
     RowStore& store;
     int index;

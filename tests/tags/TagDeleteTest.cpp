@@ -2,6 +2,7 @@
 
 #include "model/Genres.h"
 #include "platform/FileWriter.h"
+#include "support/AsfBuilder.h"
 #include "support/Files.h"
 #include "support/Id3v2Builder.h"
 #include "support/MpegFrames.h"
@@ -101,6 +102,18 @@ TEST_F(TagDeleteTest, RemovingTheV1BlockTakesExactlyItsBytes)
         EXPECT_EQ(o, c.content == c.expected ? RowOutcome::Nothing : RowOutcome::Written);
         EXPECT_EQ(file(i), c.expected);
     }
+}
+
+// Found by fuzzing: a "TAG" block inside a WMA data object as its size states it is
+// audio as much as a tag; cutting it would cut the audio.
+TEST_F(TagDeleteTest, AV1BlockInsideTheWmaDataObjectStays)
+{
+    Bytes original = test::AsfFileBuilder::standard().packets(Bytes(400, 0x82)).build();
+    std::copy_n("TAG", 3, original.end() - 128);
+    const int i = add(QStringLiteral("d.wma"), original);
+    EXPECT_EQ(remove(i, DeleteSide::V1), RowOutcome::Failed);
+    EXPECT_EQ(file(i), original);
+    EXPECT_FALSE(prompt.shown.empty());
 }
 
 TEST_F(TagDeleteTest, RemovingTheId3v2TagKeepsTheAudioFromItsFirstFrameAndTheV1Block)

@@ -802,6 +802,21 @@ TEST_F(WmaWriteTest, ATagInsideTheHeaderIsNoId3v1Block)
     EXPECT_EQ(file(i), original);
 }
 
+// Found by fuzzing: the last 128 bytes start with "TAG" inside the data object as its
+// size states it. A v1 edit rewrote the end of the audio; it is refused, with the reason.
+TEST_F(WmaWriteTest, ATagInsideTheDataObjectIsNotRewritten)
+{
+    Bytes original = test::AsfFileBuilder::standard().packets(Bytes(400, 0x82)).build();
+    std::copy_n("TAG", 3, original.end() - 128);
+    const int i = add(QStringLiteral("d.wma"), original);
+    ASSERT_FALSE(dataObjectOf(original).empty());
+    edit(i, FieldTitle, QStringLiteral("v1 title"), true);
+    EXPECT_EQ(write(i, WriteWhich::V1), RowOutcome::Failed);
+    EXPECT_EQ(file(i), original);
+    const std::vector<QString> shown = prompt.messages();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString& m) { return m.contains(QStringLiteral("WMA のデータ部分")); }));
+}
+
 TEST_F(WmaWriteTest, ReadOnlyWmaIsReadOnlyAgainAfterBothSides)
 {
     const int i = add(QStringLiteral("ro.wma"), test::AsfFileBuilder::standard().build());

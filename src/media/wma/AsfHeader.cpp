@@ -582,6 +582,8 @@ AsfExtent ReadAsfExtent(FileReader& file)
     const std::uint64_t dataSize = readU64LE(data + 16);
     // 50 bytes is the data object's own header: a smaller size says nothing of its end.
     e.dataEndsInFile = dataSize >= 50 && dataSize <= file.size() - dataAt;
+    if (e.dataEndsInFile)
+        e.dataEnd = dataAt + dataSize;
     return e;
 }
 

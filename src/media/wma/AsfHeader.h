@@ -105,6 +105,7 @@ struct AsfExtent {
     bool asf = false;             // the file begins with the Header Object's GUID
     std::uint64_t headerEnd = 0;  // where the Header Object ends (0: not known)
     bool dataEndsInFile = true;   // the Data Object, as its size states it, ends within the file
+    std::uint64_t dataEnd = 0;    // where it ends then (0: not known)
 };
 // A header cut before its size field ends, a Data Object that is not where the header
 // says, or one whose size runs past the file do not end within the file.
