@@ -191,6 +191,23 @@ TEST_F(UndoTest, OnlySelectedRowsFromTheFirstAndStopsWhenCancelled)
         EXPECT_EQ(store.row(k).sub[ColArtist], QStringLiteral("誰か")) << k;
 }
 
+TEST_F(UndoTest, CountsEveryRowAndLetsTheWindowBreatheOnlyWhereItIsTold)
+{
+    for (int k = 0; k < 5; ++k) {
+        add(QStringLiteral("p%1.mp3").arg(k), taggedMp3());
+        store.row(k).selected = true;
+    }
+    std::vector<int> repainted;
+    UndoRun run(store, options, &genres);
+    run.prompt = &prompt;
+    run.rowDone = [&](int i) { repainted.push_back(i); };
+    run.pumpAfter = [](int i) { return i >= 3; }; // the rows below the visible range
+    UndoFieldOfSelection(run, FieldTitle);
+    EXPECT_EQ(prompt.steps, 5);
+    EXPECT_EQ(prompt.pumps, 2);
+    EXPECT_EQ(repainted, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
 TEST_F(UndoTest, AProvisionalTagKindIsReadAgainWhenNothingIsChanged)
 {
     const int i = add(QStringLiteral("a.mp3"), taggedMp3());
