@@ -33,6 +33,9 @@ PopupDecision PopupMenu1Popup(const PopupState& s)
         set(id, true, selection);
     d.rangeStartCaption = s.rangeStart >= 0 ? RangeStartCaption(s.rangeStart) : CommandInfoOf(Cmd::RangeStart).caption;
 
+    // Undo acts on the current column, and only has something to do with changes pending.
+    set(Cmd::UndoField, selection && s.currentColumn != -1, s.pendingShown);
+
     set(Cmd::Paste, s.clipboardHasAcceptedFile);
 
     const QString& ext = s.selectedExtension;

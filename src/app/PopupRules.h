@@ -21,6 +21,7 @@ struct PopupState {
     int rangeStart = -1;              // start of the range selection, -1 for none
     bool analogClockRunning = false;  // a receiver for "アナログChimewatch" exists
     bool clockPlusRunning = false;    // a receiver for "Chimewatchプラス" exists
+    bool pendingShown = false;        // changes of the shown tag wait to be written
 };
 
 struct EntryState {

@@ -18,11 +18,11 @@ namespace {
 
 using Results = std::vector<FileFieldText>;
 
-void readId3v2(FileReader& file, std::span<const std::string_view> ids, Results& out)
+bool readId3v2(FileReader& file, std::span<const std::string_view> ids, Results& out)
 {
     const id3v2::HeadTag tag = id3v2::ReadHeadTag(file, true);
     if (!tag.readable())
-        return;
+        return tag.status == id3v2::HeadTag::Status::None;
     const ByteView whole(tag.bytes.data(), tag.bytes.size());
     const int version = tag.header.version;
     const std::size_t start = std::min<std::size_t>(10 + id3v2::ExtendedHeaderLength(whole), whole.size());
@@ -36,6 +36,7 @@ void readId3v2(FileReader& file, std::span<const std::string_view> ids, Results&
     const ByteView view(body.data(), body.size());
     for (std::size_t i = 0; i < ids.size(); ++i)
         out[i].text = id3v2::GetFrameText(view, version, ids[i], unsync && version >= 4).text;
+    return true;
 }
 
 void readRiff(FileReader& file, std::span<const std::string_view> ids, Results& out)
@@ -67,14 +68,20 @@ void readRiff(FileReader& file, std::span<const std::string_view> ids, Results& 
 } // namespace
 
 std::vector<FileFieldText> ReadFileFields(const QString& path, std::span<const std::string_view> ids23,
-                                          PrimarySide side, const TagOptions& options, const GenreTable* genres)
+                                          PrimarySide side, const TagOptions& options, const GenreTable* genres,
+                                          bool* readable)
 {
     Results out(ids23.size());
+    bool dummy = true;
+    bool& ok = readable ? *readable : dummy;
+    ok = true;
     if (ids23.empty())
         return out;
     FileReader file;
-    if (!file.open(path))
+    if (!file.open(path)) {
+        ok = false;
         return out;
+    }
 
     if (side == PrimarySide::V1) {
         std::uint8_t tail[128];
@@ -83,6 +90,8 @@ std::vector<FileFieldText> ReadFileFields(const QString& path, std::span<const s
             if (IsV1Block(block))
                 for (std::size_t i = 0; i < ids23.size(); ++i)
                     out[i].text = V1FieldText(block, ids23[i], genres);
+        } else if (file.size() >= 128) {
+            ok = false;
         }
         return out;
     }
@@ -92,11 +101,14 @@ std::vector<FileFieldText> ReadFileFields(const QString& path, std::span<const s
     if (startsWith(first, "RIFF"))
         readRiff(file, ids23, out);
     else if (startsWith(first, "ID3"))
-        readId3v2(file, ids23, out);
+        ok = readId3v2(file, ids23, out);
     else if (LowerExtension(path) == QLatin1String(".wma")) {
-        if (std::unique_ptr<WmaSide> wma = OpenWmaSide(path, options, nullptr, &file))
+        if (std::unique_ptr<WmaSide> wma = OpenWmaSide(path, options, nullptr, &file)) {
             for (std::size_t i = 0; i < ids23.size(); ++i)
                 out[i].text = wma->frameText(ids23[i]);
+        } else {
+            ok = false;
+        }
     }
     return out;
 }

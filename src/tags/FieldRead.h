@@ -29,7 +29,12 @@ struct FileFieldText {
 // PrimarySide::V1 is the ID3v1 block in the last 128 bytes. Texts are as stored (a
 // genre reference such as "(17)" is not expanded; the ID3v1 genre is the name of its
 // byte from genres). A file that cannot be opened gives empty texts.
+// readable, when given, tells such a file (and a tag side that could not be read: a
+// read error, an ID3v2 tag too large to read, WMA attributes that cannot be opened)
+// from one that holds no tag: a caller that puts the texts back into a row must not
+// take the empty texts of an unreadable file for the file's own.
 std::vector<FileFieldText> ReadFileFields(const QString& path, std::span<const std::string_view> ids23,
-                                          PrimarySide side, const TagOptions& options, const GenreTable* genres);
+                                          PrimarySide side, const TagOptions& options, const GenreTable* genres,
+                                          bool* readable = nullptr);
 
 } // namespace quillory

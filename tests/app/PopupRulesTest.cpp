@@ -108,3 +108,28 @@ TEST(PopupRules, ClockEntriesNeedARunningReceiver)
     EXPECT_TRUE(PopupMenu1Popup(s).at(Cmd::SendToAnalogClock).enabled);
     EXPECT_FALSE(PopupMenu1Popup(s).at(Cmd::SendToClockPlus).enabled);
 }
+
+TEST(PopupRules, UndoNeedsASelectionAColumnAndPendingChanges)
+{
+    struct Case {
+        int selected;
+        int column;
+        bool pending;
+        bool visible, enabled;
+    } cases[] = {
+        {1, 0, true, true, true},   {3, 21, true, true, true},  {1, 0, false, true, false},
+        {1, -1, true, false, true}, {0, 0, true, false, true},
+    };
+    for (const Case& c : cases) {
+        PopupState s;
+        s.rowCount = 5;
+        s.selectedCount = c.selected;
+        s.currentColumn = c.column;
+        s.pendingShown = c.pending;
+        const EntryState e = PopupMenu1Popup(s).at(Cmd::UndoField);
+        EXPECT_EQ(e.visible, c.visible) << c.selected << " " << c.column << " " << c.pending;
+        if (e.visible) {
+            EXPECT_EQ(e.enabled, c.enabled) << c.selected << " " << c.column << " " << c.pending;
+        }
+    }
+}

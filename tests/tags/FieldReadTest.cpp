@@ -118,4 +118,36 @@ TEST(ReadFileFields, AFileThatCannotBeOpenedHasEmptyPossibleFields)
     }
 }
 
+// A file without a tag and a file that cannot be read both give empty texts; only the
+// readable flag tells them apart.
+TEST(ReadFileFields, TellsAnUnreadableFileFromOneWithoutATag)
+{
+    ScratchFolder dir;
+    TagOptions options;
+    GenreTable genres;
+    const Bytes mpeg = silentStream(FrameSpec{}, 2);
+    const std::string_view ids[] = {"TIT2"};
+    struct Case {
+        const char* name;
+        QString path;
+        PrimarySide side;
+        bool readable;
+    } cases[] = {
+        {"no tag", dir.write(QStringLiteral("plain.mp3"), mpeg), PrimarySide::V2, true},
+        {"no ID3v1 block", dir.write(QStringLiteral("plain1.mp3"), mpeg), PrimarySide::V1, true},
+        {"shorter than an ID3v1 block", dir.write(QStringLiteral("tiny.mp3"), Bytes(20, 0)), PrimarySide::V1, true},
+        {"missing", dir.path(QStringLiteral("missing.mp3")), PrimarySide::V2, false},
+        {"missing, v1", dir.path(QStringLiteral("missing.mp3")), PrimarySide::V1, false},
+        {"wma that is no ASF file", dir.write(QStringLiteral("fake.wma"), mpeg), PrimarySide::V2, false},
+        {"wma without attributes", dir.write(QStringLiteral("empty.wma"), AsfFileBuilder::standard().build()),
+         PrimarySide::V2, true},
+    };
+    for (const Case& c : cases) {
+        bool readable = !c.readable;
+        const auto got = ReadFileFields(c.path, ids, c.side, options, &genres, &readable);
+        EXPECT_EQ(readable, c.readable) << c.name;
+        EXPECT_TRUE(got.front().text.isEmpty()) << c.name;
+    }
+}
+
 } // namespace

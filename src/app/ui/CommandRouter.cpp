@@ -277,6 +277,9 @@ void CommandRouter::buildToolBar()
         } else if (def.id == Cmd::UndoButton) {
             b->setMenu(undoPopup_);
             b->setPopupMode(QToolButton::MenuButtonPopup);
+            // The button's own part undoes the current column; the arrow opens the fields.
+            if (a)
+                connect(b, &QToolButton::clicked, a, &QAction::trigger);
         } else if (def.id == Cmd::MoveUp || def.id == Cmd::MoveDown) {
             // Held down to repeat (addHold).
         } else if (a && a->isCheckable()) {

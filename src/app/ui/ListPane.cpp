@@ -350,6 +350,8 @@ void ListPane::PopupMenu1Popup()
                                            pictureButton && pictureButton->isEnabled());
     s.editVisible = edit.visible;
     s.rangeStart = rangeStart_;
+    const PendingChanges& pending = window_.editorState().pending;
+    s.pendingShown = s.v2View ? pending.v2 : pending.v1;
     if (s.selectedCount > 0) {
         s.analogClockRunning = clockReceiverRunning(0);
         s.clockPlusRunning = clockReceiverRunning(1);
@@ -443,6 +445,10 @@ bool ListPane::listKeyPressed(int key, Qt::KeyboardModifiers modifiers)
         return false;
     if (modifiers == Qt::ControlModifier && key == Qt::Key_V) {
         window_.router().run(Cmd::Paste);
+        return true;
+    }
+    if (modifiers == Qt::ControlModifier && key == Qt::Key_A) {
+        window_.router().run(Cmd::SelectAll);
         return true;
     }
     if (modifiers != Qt::NoModifier)

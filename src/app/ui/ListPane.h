@@ -67,6 +67,9 @@ public:
     void N49Click();
     void N9Click(int tag);
     void PopupMenu1Popup();
+    // Start of the pop-up's range selection (a store index).
+    int rangeStart() const { return rangeStart_; }
+    void setRangeStart(int index) { rangeStart_ = index; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -92,7 +95,7 @@ private:
     QTimer timer4_;
     bool fitting_ = false;
     bool syncingSelection_ = false;
-    int rangeStart_ = -1;
+    int rangeStart_ = 0;
     QColor plainBase_; // the list's background in the ID3v2 view
 };
 

@@ -21,10 +21,12 @@
 #include "app/ui/ListPane.h"
 #include "app/ui/ListSorting.h"
 #include "app/ui/ListView.h"
+#include "app/ui/SelectionCommands.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/StatusBar.h"
 #include "tags/ui/TagTools.h"
 #include "app/ui/TagEditing.h"
+#include "app/ui/UndoCommands.h"
 #include "app/ui/WindowDialogs.h"
 #include "gather/AddSources.h"
 #include "media/wma/WmaErrorGate.h"
@@ -120,6 +122,8 @@ TDU3ZiruVozivDlg::TDU3ZiruVozivDlg(StartOptions options, QWidget* parent)
     editing_ = new TagEditing(*this);
     tagTools_ = new TagTools(*this);
     sorting_ = new ListSorting(*this);
+    selection_ = new SelectionCommands(*this);
+    undo_ = new UndoCommands(*this);
     adder_ = new FileAdder(*this);
     v->addWidget(bottom_);
     setCentralWidget(central);
@@ -170,6 +174,8 @@ void TDU3ZiruVozivDlg::registerCommands()
     editing_->RegisterCommands(*router_);
     tagTools_->RegisterCommands(*router_);
     sorting_->RegisterCommands(*router_);
+    selection_->RegisterCommands(*router_);
+    undo_->RegisterCommands(*router_);
     adder_->RegisterCommands(*router_);
     fetch_->RegisterCommands(*router_);
     RegisterHelpCommands(
@@ -461,6 +467,7 @@ void TDU3ZiruVozivDlg::UpdateUiState()
         hadRows_ = hasRows;
     }
     uiStateKnown_ = true;
+    EnableIfAvailable(toolButton(Cmd::UndoButton), undo_->undoPossible());
     // The delete button of the shown tag follows the selected row's tag kind.
     int r = listPane_->firstSelectedRow();
     QString kind = r >= 0 ? store_.row(r).sub[ColTagKind] : QString();

@@ -48,10 +48,12 @@ class InstanceServer;
 class ListModel;
 class ListPane;
 class ListSorting;
+class SelectionCommands;
 class TagEditing;
 class TagTools;
 class TMyListView;
 class TStatusBar;
+class UndoCommands;
 class UserPrompt;
 class WindowDialogs;
 class WmaErrorGate;
@@ -149,6 +151,8 @@ public:
     CommandRouter& router() { return *router_; }
     ListPane& listPane() { return *listPane_; }
     ListSorting& sorting() { return *sorting_; }
+    SelectionCommands& selection() { return *selection_; }
+    UndoCommands& undo() { return *undo_; }
     ControlRow& controls() { return *controls_; }
     TagEditing& editing() { return *editing_; }
     FetchCoordinator& fetch() { return *fetch_; }
@@ -241,6 +245,8 @@ private:
     CommandRouter* router_ = nullptr;
     ListPane* listPane_ = nullptr;
     ListSorting* sorting_ = nullptr;
+    SelectionCommands* selection_ = nullptr;
+    UndoCommands* undo_ = nullptr;
     EditPanels* panels_ = nullptr;
     ControlRow* controls_ = nullptr;
     TagEditing* editing_ = nullptr;
