@@ -187,4 +187,49 @@ QString SelectedTitlesText(const RowStore& store)
     return text;
 }
 
+Question SameContentQuestion(const QString& columnCaption, const QString& value)
+{
+    Question q;
+    q.title = columnCaption + QStringLiteral("項目の編集");
+    q.text = QStringLiteral("選択したリストの内容を '") + value + QStringLiteral("' で置き換えます。\nよろしいですか？");
+    q.buttons = {Answer::Yes, Answer::No};
+    q.icon = PromptIcon::Question;
+    return q;
+}
+
+Question ArtistListQuestion(const RowStore& store)
+{
+    const std::vector<int> rows = store.selectedIndexes();
+    Question q;
+    q.title = kArtistListTitle;
+    const QString who = rows.size() == 1
+        ? QStringLiteral("『") + store.row(rows.front()).sub[ColArtist] + QStringLiteral("』 ")
+        : QStringLiteral("選択リストのアーティスト名");
+    q.text = who + QStringLiteral("をアーティストリストに追加しますか？");
+    q.buttons = {Answer::Yes, Answer::No};
+    q.icon = PromptIcon::Question;
+    return q;
+}
+
+int AddSelectedArtists(const RowStore& store, QStringList& artists)
+{
+    int added = 0;
+    QString previous;
+    for (int i : store.selectedIndexes()) {
+        const QString artist = store.row(i).sub[ColArtist];
+        const bool repeat = artist == previous;
+        previous = artist;
+        if (artist.isEmpty() || repeat || artists.contains(artist, Qt::CaseInsensitive))
+            continue;
+        artists << artist;
+        ++added;
+    }
+    return added;
+}
+
+QString ArtistsAddedMessage(int count)
+{
+    return QStringLiteral("アーティストリストに ") + QString::number(count) + QStringLiteral(" 名、追加しました。");
+}
+
 } // namespace quillory

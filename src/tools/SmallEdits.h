@@ -1,10 +1,12 @@
 #pragma once
 // The small batch edits of the edit menu that need no dialog of their own: trimming
-// blanks from the text fields, numbering tracks in list order, and the text of the
-// selected titles for the clipboard. Each computes the new texts and the report; the
-// window and the command line apply them through the row edit.
+// blanks from the text fields, numbering tracks in list order, the question before one
+// value goes into every selected row, adding the selected artists to the artist list,
+// and the text of the selected titles for the clipboard. Each computes the new texts
+// and the report; the window and the command line apply them through the row edit.
 #include "model/RowEdit.h"
 #include "model/RowStore.h"
+#include "model/UserPrompt.h"
 
 #include <QString>
 #include <functional>
@@ -113,5 +115,23 @@ std::vector<TrackChange> NumberSelectedTracks(const RowStore& store, qint64 star
 // A break is only written once some text was collected, so empty titles at the start
 // are left out. The titles are the exact texts (nothing becomes "?").
 QString SelectedTitlesText(const RowStore& store);
+
+// ---- Same content ("選択項目の内容を同じにする") -----------------------------------------
+
+// The question before the clicked row's value goes into that field of every selected
+// row: titled with the column's caption, Yes and No.
+Question SameContentQuestion(const QString& columnCaption, const QString& value);
+
+// ---- Artist list ("アーティストリストに追加(&R)") ------------------------------------------
+
+inline const QString kArtistListTitle = QStringLiteral("アーティストリストへの追加確認");
+// The question: the artist's name for one selected row, "選択リストのアーティスト名" for several.
+Question ArtistListQuestion(const RowStore& store);
+// The selected rows' artists in list order go to the end of the list: an empty one, one
+// equal to the previous row's, and one the list holds already (letter case ignored) are
+// left out. Returns how many were added.
+int AddSelectedArtists(const RowStore& store, QStringList& artists);
+// "アーティストリストに " + count + " 名、追加しました。"
+QString ArtistsAddedMessage(int count);
 
 } // namespace quillory

@@ -97,6 +97,20 @@ std::optional<SearchSpec> ScriptedDialogs::chooseSearch(QWidget* owner, const Se
     return search ? search(preset, selectedItem) : QtWindowDialogs::chooseSearch(owner, preset, selectedItem);
 }
 
+bool ScriptedDialogs::chooseUntaggedFields(QWidget* owner, UntaggedDialogState& state, const QColor& panel)
+{
+    if (!untagged)
+        return QtWindowDialogs::chooseUntaggedFields(owner, state, panel);
+    TGetNotTagSetDlg dialog(owner, state, panel);
+    untagged(dialog);
+    return dialog.result() == QDialog::Accepted;
+}
+
+std::optional<QString> ScriptedDialogs::askTrackStart(QWidget* owner)
+{
+    return trackStart ? trackStart() : QtWindowDialogs::askTrackStart(owner);
+}
+
 bool waitUntil(const std::function<bool()>& cond, int timeoutMs)
 {
     // The event loop waits for events instead of sleeping between rounds, so the

@@ -4,6 +4,7 @@
 #include "model/UserPrompt.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/WindowDialogs.h"
+#include "gather/ui/GetNotTagSetDlg.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -42,6 +43,8 @@ public:
                                                   const ConvertChoice& preset) override;
     std::optional<SearchSpec> chooseSearch(QWidget* owner, const SearchSpec& preset,
                                            const std::optional<QString>& selectedItem) override;
+    bool chooseUntaggedFields(QWidget* owner, UntaggedDialogState& state, const QColor& panel) override;
+    std::optional<QString> askTrackStart(QWidget* owner) override;
 
     // Gets the start folder; returns the folder chosen, empty for Cancel.
     std::function<QString(const QString& start)> folder;
@@ -61,6 +64,11 @@ public:
     // The find dialog: gets the preset and the "選択項目" text; the search, nothing for Cancel.
     std::function<std::optional<SearchSpec>(const SearchSpec& preset, const std::optional<QString>& selectedItem)>
         search;
+    // The untagged search's dialog, made as the window makes it but not run: the
+    // script clicks its boxes and OK or キャンセル.
+    std::function<void(TGetNotTagSetDlg& dialog)> untagged;
+    // The track numbering's question: the number typed, nothing for "いいえ".
+    std::function<std::optional<QString>()> trackStart;
 };
 
 // Waits (running the event loop) until cond holds or timeoutMs passed.

@@ -489,11 +489,11 @@ TEST(MainWindow, ThePopupsRulesLeaveTheMainMenuAndMenusRefreshWhenOpened)
     open();
     EXPECT_FALSE(w.action(Cmd::AddFolder)->isEnabled());
     EXPECT_FALSE(w.action(Cmd::AddFiles)->isEnabled());
-    EXPECT_FALSE(w.action(Cmd::AddUntagged)->isEnabled()) << "not in this build";
+    EXPECT_FALSE(w.action(Cmd::AddUntagged)->isEnabled());
     w.operations().setGathering(false);
     open();
     EXPECT_TRUE(w.action(Cmd::AddFolder)->isEnabled());
-    EXPECT_FALSE(w.action(Cmd::AddUntagged)->isEnabled());
+    EXPECT_TRUE(w.action(Cmd::AddUntagged)->isEnabled());
 }
 
 TEST(MainWindow, ScrollStaysDisabledWithoutAPlayer)

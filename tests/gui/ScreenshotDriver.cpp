@@ -20,6 +20,9 @@
 #include "tags/ui/TagChgDlg.h"
 #include "tags/ui/TagDeleteDlg.h"
 #include "gather/AddSources.h"
+#include "gather/Untagged.h"
+#include "gather/ui/GetNotTagSetDlg.h"
+#include "tools/SmallEdits.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -237,6 +240,28 @@ int main(int argc, char** argv)
     {
         TMsgYesNoDlg d(&w, kApplicationTitle, TMsgYesNoDlg::TrackQuestion(QStringLiteral("1")));
         save(&d, QStringLiteral("dialog-yes-no-number"));
+    }
+    {
+        TMsgYesNoDlg d(&w, kTrackNumberingTitle, kTrackNumberingQuestion);
+        save(&d, QStringLiteral("dialog-track-numbering"));
+    }
+    {
+        // The untagged search with two fields ticked and only the RIFF kinds: the
+        // fields an INFO list cannot hold are grey.
+        UntaggedChoice choice;
+        choice.fields[2] = choice.fields[14] = true;
+        UntaggedDialogState state(choice, PrimarySide::V2);
+        TGetNotTagSetDlg d(&w, state, w.bottomPanel()->palette().color(QPalette::Window));
+        d.typeBox(0)->click();
+        d.typeBox(2)->click();
+        save(&d, QStringLiteral("dialog-untagged-search"));
+    }
+    {
+        TrimTally tally(TagSide::V2);
+        tally.addRow({{FieldTitle, QStringLiteral(" 曲 "), QStringLiteral("曲"), 4}, {ColLyrics, {}, {}, 2}});
+        // As the window's prompt shows a message.
+        QMessageBox box(QMessageBox::Information, kApplicationTitle, tally.message(3), QMessageBox::Ok, &w);
+        save(&box, QStringLiteral("dialog-trim-report"));
     }
     {
         TTextDlg d(&w, QStringLiteral("Tag v2 ジャンルリストの編集"));

@@ -171,3 +171,68 @@ TEST(TitleCopy, SelectedTitlesInListOrder)
         EXPECT_EQ(SelectedTitlesText(s), c.text);
     }
 }
+
+namespace {
+
+RowStore rowsWithArtists(const QStringList& artists, const std::vector<bool>& selected)
+{
+    RowStore s = rowsWithTitles(QStringList(artists.size(), QStringLiteral("t")));
+    for (int i = 0; i < s.count(); ++i) {
+        s.row(i).sub[ColArtist] = artists[i];
+        s.row(i).selected = selected[std::size_t(i)];
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(ArtistList, AddsNewArtistsOnceIgnoringCase)
+{
+    struct Case {
+        const char* name;
+        QStringList list;
+        QStringList artists;
+        std::vector<bool> selected;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"A, A, a, B to a list holding b adds only A", {"b"}, {"A", "A", "a", "B"}, {true, true, true, true}, {"b", "A"}},
+        {"empty artists are skipped", {}, {"", "X", ""}, {true, true, true}, {"X"}},
+        {"a repeat of the previous row, even one not added, is skipped", {"x"}, {"X", "X", "Y", "X"},
+         {true, true, true, true}, {"x", "Y"}},
+        {"only selected rows, in list order", {}, {"P", "Q", "R"}, {true, false, true}, {"P", "R"}},
+        {"exact text kept", {}, {"春の歌 🌸", "Ωμέγα"}, {true, true}, {"春の歌 🌸", "Ωμέγα"}},
+        {"letter case beyond ASCII", {"ÄBC"}, {"äbc"}, {true}, {"ÄBC"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowStore s = rowsWithArtists(c.artists, c.selected);
+        QStringList list = c.list;
+        const int added = AddSelectedArtists(s, list);
+        EXPECT_EQ(list, c.after);
+        EXPECT_EQ(added, c.after.size() - c.list.size());
+    }
+    EXPECT_EQ(ArtistsAddedMessage(0), QStringLiteral("アーティストリストに 0 名、追加しました。"));
+    EXPECT_EQ(ArtistsAddedMessage(12), QStringLiteral("アーティストリストに 12 名、追加しました。"));
+}
+
+TEST(ArtistList, QuestionNamesTheArtistOfASingleRow)
+{
+    RowStore one = rowsWithArtists({"甲", "乙"}, {false, true});
+    const Question q1 = ArtistListQuestion(one);
+    EXPECT_EQ(q1.title, QStringLiteral("アーティストリストへの追加確認"));
+    EXPECT_EQ(q1.text, QStringLiteral("『乙』 をアーティストリストに追加しますか？"));
+    EXPECT_EQ(q1.buttons, (QList<Answer>{Answer::Yes, Answer::No}));
+
+    RowStore two = rowsWithArtists({"甲", "乙"}, {true, true});
+    EXPECT_EQ(ArtistListQuestion(two).text, QStringLiteral("選択リストのアーティスト名をアーティストリストに追加しますか？"));
+}
+
+TEST(SameContent, QuestionTitledWithTheColumn)
+{
+    const Question q = SameContentQuestion(QStringLiteral("アルバム"), QStringLiteral("夏 🌻"));
+    EXPECT_EQ(q.title, QStringLiteral("アルバム項目の編集"));
+    EXPECT_EQ(q.text, QStringLiteral("選択したリストの内容を '夏 🌻' で置き換えます。\nよろしいですか？"));
+    EXPECT_EQ(q.buttons, (QList<Answer>{Answer::Yes, Answer::No}));
+    EXPECT_EQ(q.icon, PromptIcon::Question);
+}

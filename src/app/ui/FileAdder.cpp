@@ -25,6 +25,8 @@
 #include <QMimeData>
 #include <QProgressBar>
 
+#include <utility>
+
 namespace quillory {
 
 namespace {
@@ -118,6 +120,8 @@ void FileAdder::GatherPaths(const QString& pathText, const QString& title)
 
 void FileAdder::runGathering(const QString& pathText, const QString& title)
 {
+    // The filter belongs to this gathering only, not to hand-overs queued behind it.
+    const std::function<bool(const QString&)> keep = std::exchange(keep_, {});
     std::vector<SkippedPath> skipped;
     {
         // The busy dialog is modal: the UI-state updater waits too.
@@ -142,6 +146,7 @@ void FileAdder::runGathering(const QString& pathText, const QString& title)
             options.extensions = AcceptedExtensions();
             options.removeDuplicates = window_.settings().doubleCheck;
             options.skipped = &skipped;
+            options.untaggedFilter = keep;
             window_.listView()->setUpdatesEnabled(false);
             ::quillory::GatherPaths(store_, pathText, folders, options, &busy);
             bool kept = store_.count() >= before;
@@ -189,10 +194,20 @@ void FileAdder::ListAddFolderMenuClick()
                                        FolderDialogStartFolder(lastSearchFolder_, window_.folders().sharedData));
     if (folder.isEmpty())
         return;
+    AddFolder(folder);
+}
+
+void FileAdder::AddFolder(const QString& folder, std::function<bool(const QString& path)> keep)
+{
+    // A filtered walk is never queued: the queue would run it without its filter.
+    if (keep && (window_.operations().running() || window_.closing() || window_.background().inWorkerCall()))
+        return;
     pendingFolders_ = {folder};
     lastSearchFolder_ = folder;
     window_.statusPanels()->setEnabled(false);
+    keep_ = std::move(keep);
     GatherPaths(folder, kAddFilesTitle);
+    keep_ = {}; // unused when the gathering could not start
     window_.statusPanels()->setEnabled(true);
     window_.listPane().showRowCount();
 }

@@ -4,6 +4,7 @@
 // changed) and the gathering under the busy dialog.
 #include <QObject>
 #include <QStringList>
+#include <functional>
 
 namespace quillory {
 
@@ -23,6 +24,11 @@ public:
     // Path text of CR LF separated paths.
     void GatherPaths(const QString& pathText, const QString& title = QString());
     void ListAddFolderMenuClick();
+    // The folder's files, walked as "フォルダから検索して追加" walks it; with keep, only the
+    // files it lets in (the untagged search). The folder becomes the last searched.
+    void AddFolder(const QString& folder, std::function<bool(const QString& path)> keep = {});
+    const QString& lastSearchFolder() const { return lastSearchFolder_; }
+    void setLastSearchFolder(const QString& folder) { lastSearchFolder_ = folder; }
     void ListAddFileMenuClick(int tag);
     void Paste1Click();
     void AddHandedOverPaths(const QString& pathText);
@@ -42,6 +48,7 @@ private:
     QString lastSearchFolder_;
     QString lastAddedFile_;
     QString lastPlaylistPath_;
+    std::function<bool(const QString& path)> keep_; // set for the one gathering that filters
     bool cancelRequested_ = false;
     int gatherings_ = 0;
 };

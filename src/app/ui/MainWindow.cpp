@@ -25,6 +25,8 @@
 #include "app/ui/SingleInstance.h"
 #include "app/ui/StatusBar.h"
 #include "tags/ui/TagTools.h"
+#include "gather/ui/UntaggedSearch.h"
+#include "tools/ui/SmallEditsUi.h"
 #include "app/ui/TagEditing.h"
 #include "app/ui/UndoCommands.h"
 #include "app/ui/WindowDialogs.h"
@@ -177,6 +179,8 @@ void TDU3ZiruVozivDlg::registerCommands()
     selection_->RegisterCommands(*router_);
     undo_->RegisterCommands(*router_);
     adder_->RegisterCommands(*router_);
+    (new UntaggedSearch(*this))->RegisterCommands(*router_);
+    (new SmallEditsUi(*this))->RegisterCommands(*router_);
     fetch_->RegisterCommands(*router_);
     RegisterHelpCommands(
         *router_, [this] { return folders_.program; }, [this]() -> UserPrompt& { return prompt(); });

@@ -28,6 +28,7 @@ TMsgYesNoDlg::TMsgYesNoDlg(QWidget* owner, const QString& caption, const QString
     numRow->addWidget(new QLabel(QStringLiteral("開始する番号"), this));
     number_ = new QLineEdit(QStringLiteral("1"), this);
     number_->setObjectName(QStringLiteral("StartNumber"));
+    number_->setToolTip(QStringLiteral("開始番号"));
     number_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), number_));
     number_->setMaximumWidth(80);
     numRow->addWidget(number_);

@@ -90,6 +90,13 @@ void TagEditing::saveLists()
     SaveDropDownLists(window_.folders().userData, dropDowns_);
 }
 
+void TagEditing::setArtists(const QStringList& artists)
+{
+    artists_ = artists;
+    artistsChanged_ = true;
+    panels_->refreshArtistLists(artists_);
+}
+
 TMyListView* TagEditing::list() const
 {
     return window_.listView();

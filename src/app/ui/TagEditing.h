@@ -45,9 +45,13 @@ public:
 
     EditorState& state() { return editor_; }
     const QStringList& artists() const { return artists_; }
+    // The artist list grown by a command: the drop-down lists show it, and it is saved
+    // at close.
+    void setArtists(const QStringList& artists);
+    // What an edit of the window's rows needs (the batch commands edit through it too).
+    EditContext editContext();
 
 private:
-    EditContext editContext();
     void applyTagViewLayout(const TagViewLayout& layout);
     void applyWriteButtons();
     void onCellEditorCommitted(const QString& text, const QString& startText);

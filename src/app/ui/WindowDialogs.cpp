@@ -6,7 +6,10 @@
 #include "app/ui/FindDlg.h"
 #include "app/ui/InputDlg.h"
 #include "app/ui/LongOperation.h"
+#include "app/ui/MsgYesNoDlg.h"
 #include "app/ui/TextDlg.h"
+#include "gather/ui/GetNotTagSetDlg.h"
+#include "tools/SmallEdits.h"
 
 #include <QFileDialog>
 
@@ -133,6 +136,30 @@ std::optional<SearchSpec> QtWindowDialogs::chooseSearch(QWidget* owner, const Se
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.search();
+}
+
+bool ModalDialogs::chooseUntaggedFields(QWidget* owner, UntaggedDialogState& state, const QColor& panel)
+{
+    return guard_.run([&] { return target_().chooseUntaggedFields(owner, state, panel); });
+}
+
+std::optional<QString> ModalDialogs::askTrackStart(QWidget* owner)
+{
+    return guard_.run([&] { return target_().askTrackStart(owner); });
+}
+
+bool QtWindowDialogs::chooseUntaggedFields(QWidget* owner, UntaggedDialogState& state, const QColor& panel)
+{
+    TGetNotTagSetDlg dlg(owner, state, panel);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+std::optional<QString> QtWindowDialogs::askTrackStart(QWidget* owner)
+{
+    TMsgYesNoDlg dlg(owner, kTrackNumberingTitle, kTrackNumberingQuestion);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.number();
 }
 
 void ModalPrompt::ShowMessage(const QString& title, const QString& text, PromptIcon icon)

@@ -13,12 +13,14 @@
 #include <functional>
 #include <optional>
 
+class QColor;
 class QWidget;
 
 namespace quillory {
 
 class BackgroundWork;
 class OperationState;
+class UntaggedDialogState;
 
 class WindowDialogs {
 public:
@@ -48,6 +50,12 @@ public:
     // text "選択項目" puts into the box; nothing leaves that button disabled.
     virtual std::optional<SearchSpec> chooseSearch(QWidget* owner, const SearchSpec& preset,
                                                    const std::optional<QString>& selectedItem) = 0;
+    // The untagged search's fields and types, over their state; true for OK. panel: the
+    // main window's panel colour.
+    virtual bool chooseUntaggedFields(QWidget* owner, UntaggedDialogState& state, const QColor& panel) = 0;
+    // The track numbering's question with its start number: the number typed, nothing
+    // for "いいえ".
+    virtual std::optional<QString> askTrackStart(QWidget* owner) = 0;
 };
 
 class QtWindowDialogs : public WindowDialogs {
@@ -64,6 +72,8 @@ public:
                                                   const ConvertChoice& preset) override;
     std::optional<SearchSpec> chooseSearch(QWidget* owner, const SearchSpec& preset,
                                            const std::optional<QString>& selectedItem) override;
+    bool chooseUntaggedFields(QWidget* owner, UntaggedDialogState& state, const QColor& panel) override;
+    std::optional<QString> askTrackStart(QWidget* owner) override;
 };
 
 // The window opens every modal dialog through these two: while a dialog is open the
@@ -99,6 +109,8 @@ public:
                                                   const ConvertChoice& preset) override;
     std::optional<SearchSpec> chooseSearch(QWidget* owner, const SearchSpec& preset,
                                            const std::optional<QString>& selectedItem) override;
+    bool chooseUntaggedFields(QWidget* owner, UntaggedDialogState& state, const QColor& panel) override;
+    std::optional<QString> askTrackStart(QWidget* owner) override;
 
 private:
     ModalGuard guard_;
