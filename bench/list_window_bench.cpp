@@ -20,6 +20,7 @@
 #include "platform/SettingsStore.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -207,10 +208,17 @@ int main(int argc, char** argv)
         QApplication::processEvents();
     });
 
-    auto* album = qobject_cast<QLineEdit*>(w.editPanels()->widget(EditBox::V2Album));
+    QWidget* albumBox = w.editPanels()->widget(EditBox::V2Album);
+    QLineEdit* album = qobject_cast<QLineEdit*>(albumBox);
+    if (auto* combo = qobject_cast<QComboBox*>(albumBox))
+        album = combo->lineEdit();
     qint64 setAlbum = -1;
     if (album) {
-        album->setFocus(Qt::OtherFocusReason);
+        w.activateWindow();
+        albumBox->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        if (!albumBox->hasFocus())
+            std::fprintf(stderr, "list_window_bench: the album box has no focus\n");
         setAlbum = timed([&] {
             album->selectAll();
             album->insert(QStringLiteral("ベンチマークの盤"));

@@ -80,8 +80,7 @@ public:
             p->drawPolygon(tri);
         }
         // The focus rectangle only when exactly one row is selected.
-        if (selected && index.column() == 0 && view_->selectionModel() &&
-            view_->selectionModel()->selectedRows().size() == 1) {
+        if (selected && index.column() == 0 && onlyRowSelected(index.row())) {
             p->setPen(QPen(fg, 1, Qt::DotLine));
             p->setBrush(Qt::NoBrush);
             p->drawRect(opt.rect.adjusted(0, 0, -1, -1));
@@ -90,6 +89,21 @@ public:
     }
 
 private:
+    // Whether the row is the only one selected, from the selection's ranges: asking for
+    // the selected rows walks every row of a large selection, for every cell painted.
+    bool onlyRowSelected(int row) const
+    {
+        if (!view_->selectionModel())
+            return false;
+        const QItemSelection selection = view_->selectionModel()->selection();
+        if (selection.isEmpty())
+            return false;
+        for (const QItemSelectionRange& r : selection)
+            if (r.top() != row || r.bottom() != row)
+                return false;
+        return true;
+    }
+
     TMyListView* view_;
 };
 
