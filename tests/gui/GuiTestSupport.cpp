@@ -5,6 +5,7 @@
 
 #include "app/ui/ListView.h"
 
+#include <QDialog>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -95,6 +96,16 @@ std::optional<SearchSpec> ScriptedDialogs::chooseSearch(QWidget* owner, const Se
                                                         const std::optional<QString>& selectedItem)
 {
     return search ? search(preset, selectedItem) : QtWindowDialogs::chooseSearch(owner, preset, selectedItem);
+}
+
+bool ScriptedDialogs::runDialog(QDialog& d)
+{
+    if (!dialog)
+        return QtWindowDialogs::runDialog(d);
+    d.show();
+    const bool accepted = dialog(d);
+    d.hide();
+    return accepted;
 }
 
 bool waitUntil(const std::function<bool()>& cond, int timeoutMs)

@@ -42,6 +42,7 @@ public:
                                                   const ConvertChoice& preset) override;
     std::optional<SearchSpec> chooseSearch(QWidget* owner, const SearchSpec& preset,
                                            const std::optional<QString>& selectedItem) override;
+    bool runDialog(QDialog& dialog) override;
 
     // Gets the start folder; returns the folder chosen, empty for Cancel.
     std::function<QString(const QString& start)> folder;
@@ -61,6 +62,9 @@ public:
     // The find dialog: gets the preset and the "選択項目" text; the search, nothing for Cancel.
     std::function<std::optional<SearchSpec>(const SearchSpec& preset, const std::optional<QString>& selectedItem)>
         search;
+    // A dialog that does its own work: driven by the script instead of its event loop
+    // (it is open, not modal, while the hook runs); returns whether it was accepted.
+    std::function<bool(QDialog& dialog)> dialog;
 };
 
 // Waits (running the event loop) until cond holds or timeoutMs passed.

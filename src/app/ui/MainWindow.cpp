@@ -24,6 +24,7 @@
 #include "app/ui/SingleInstance.h"
 #include "app/ui/StatusBar.h"
 #include "tags/ui/TagTools.h"
+#include "tools/ui/StringTools.h"
 #include "app/ui/TagEditing.h"
 #include "app/ui/WindowDialogs.h"
 #include "gather/AddSources.h"
@@ -119,6 +120,7 @@ TDU3ZiruVozivDlg::TDU3ZiruVozivDlg(StartOptions options, QWidget* parent)
     listPane_->addCellEditor();
     editing_ = new TagEditing(*this);
     tagTools_ = new TagTools(*this);
+    stringTools_ = new StringTools(*this);
     sorting_ = new ListSorting(*this);
     adder_ = new FileAdder(*this);
     v->addWidget(bottom_);
@@ -169,6 +171,7 @@ void TDU3ZiruVozivDlg::registerCommands()
     listPane_->RegisterCommands(*router_);
     editing_->RegisterCommands(*router_);
     tagTools_->RegisterCommands(*router_);
+    stringTools_->RegisterCommands(*router_);
     sorting_->RegisterCommands(*router_);
     adder_->RegisterCommands(*router_);
     fetch_->RegisterCommands(*router_);

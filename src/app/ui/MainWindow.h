@@ -50,6 +50,7 @@ class ListPane;
 class ListSorting;
 class TagEditing;
 class TagTools;
+class StringTools;
 class TMyListView;
 class TStatusBar;
 class UserPrompt;
@@ -151,6 +152,7 @@ public:
     ListSorting& sorting() { return *sorting_; }
     ControlRow& controls() { return *controls_; }
     TagEditing& editing() { return *editing_; }
+    StringTools& stringTools() { return *stringTools_; }
     FetchCoordinator& fetch() { return *fetch_; }
     FileAdder& adder() { return *adder_; }
     TagLoader& loader() { return *loader_; }
@@ -245,6 +247,7 @@ private:
     ControlRow* controls_ = nullptr;
     TagEditing* editing_ = nullptr;
     TagTools* tagTools_ = nullptr;
+    StringTools* stringTools_ = nullptr;
     FileAdder* adder_ = nullptr;
     std::unique_ptr<FetchCoordinator> fetch_;
     QWidget* bottom_ = nullptr;

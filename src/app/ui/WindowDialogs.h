@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace quillory {
@@ -48,6 +49,9 @@ public:
     // text "選択項目" puts into the box; nothing leaves that button disabled.
     virtual std::optional<SearchSpec> chooseSearch(QWidget* owner, const SearchSpec& preset,
                                                    const std::optional<QString>& selectedItem) = 0;
+    // A dialog of the window's own that does its work itself (the string conversion):
+    // shown modally; whether it was accepted.
+    virtual bool runDialog(QDialog& dialog);
 };
 
 class QtWindowDialogs : public WindowDialogs {
@@ -99,6 +103,7 @@ public:
                                                   const ConvertChoice& preset) override;
     std::optional<SearchSpec> chooseSearch(QWidget* owner, const SearchSpec& preset,
                                            const std::optional<QString>& selectedItem) override;
+    bool runDialog(QDialog& dialog) override;
 
 private:
     ModalGuard guard_;
