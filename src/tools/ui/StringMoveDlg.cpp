@@ -188,7 +188,7 @@ public:
         if (!index.isValid() || n >= dlg_.changes().size())
             return {};
         const TextToolChange& c = dlg_.changes()[n];
-        const TextToolJob job = dlg_.job();
+        const TextToolJob& job = dlg_.previewJob();
         const bool move = job.moves();
         if (role == Qt::DisplayRole) {
             switch (index.column()) {
@@ -219,7 +219,7 @@ public:
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
-        const TextToolJob job = dlg_.job();
+        const TextToolJob& job = dlg_.previewJob();
         switch (section) {
         case 0: return QStringLiteral("List No");
         case 1: return QStringLiteral("現在の内容 [ ") + fieldCaption(job.field) + QStringLiteral(" ]");
@@ -681,7 +681,8 @@ void TStringMoveDlg::finish()
 
 void TStringMoveDlg::refreshPreview(bool rowsChanged)
 {
-    const TextToolJob j = job();
+    previewJob_ = job();
+    const TextToolJob& j = previewJob_;
     changes_.clear();
     if (host_.store) {
         changes_.reserve(batch_.size());

@@ -65,6 +65,8 @@ public:
 
     // The job the controls describe now.
     TextToolJob job() const;
+    // The job the preview was computed with.
+    const TextToolJob& previewJob() const { return previewJob_; }
     // The store indexes still in the batch.
     const std::vector<int>& batch() const { return batch_; }
     // The rows' new texts, as the preview shows them.
@@ -129,6 +131,7 @@ private:
     StringMoveHost host_;
     std::vector<int> batch_;
     std::vector<TextToolChange> changes_;
+    TextToolJob previewJob_;
 
     QTabWidget* pages_ = nullptr;
     QComboBox* fieldBox_[2] = {};
