@@ -1,6 +1,9 @@
 #include "tools/StringConvert.h"
 
 #include "model/Fields.h"
+#include "model/RowEdit.h"
+#include "platform/CodePage.h"
+#include "tags/TagCopy.h"
 #include "platform/TextMap.h"
 #include "tools/Mojibake.h"
 
@@ -299,6 +302,63 @@ bool TextToolSkipsRow(const ListRow& row, int field, int destination)
 {
     const auto composerOrLyricist = [](int f) { return f == ColComposer || f == ColLyricist; };
     return (composerOrLyricist(field) || composerOrLyricist(destination)) && KindOf(row) == RowKind::Riff;
+}
+
+QString TextToolFieldText(const ListRow& row, int field)
+{
+    return GetRowField(row, kShownBase, field);
+}
+
+namespace {
+
+// What the tag of the side keeps of a new text: see TextToolChange::lossy.
+QString keptBySide(const ListRow& row, int field, TagSide side, const QString& text, bool& lossy)
+{
+    const RowKind kind = KindOf(row);
+    const bool shiftJis = side == TagSide::V1 || kind == RowKind::Riff || kind == RowKind::Wave;
+    if (!shiftJis)
+        return text;
+    QString kept = side == TagSide::V1 && field < kBlockFieldCount ? CutForV1(text, V1FieldWidth(field)) : text;
+    bool lossless = true;
+    CodePage::fromUnicode(kept, '?', &lossless);
+    lossy = lossy || kept != text || !lossless;
+    return kept;
+}
+
+} // namespace
+
+TextToolChange ComputeTextToolChange(const ListRow& row, const TextToolJob& job, PrimarySide view)
+{
+    TextToolChange c;
+    const bool move = job.moves();
+    c.source = c.newSource = TextToolFieldText(row, job.field);
+    if (move) {
+        c.destination = c.newDestination = TextToolFieldText(row, job.destination);
+    }
+    const auto sideOf = [view](int field) {
+        return field >= kBlockFieldCount || view == PrimarySide::V2 ? TagSide::V2 : TagSide::V1;
+    };
+    const auto refused = [&](int field) { return !EditRefusal(row, field, sideOf(field)).isEmpty(); };
+    if (TextToolSkipsRow(row, job.field, move ? job.destination : -1) || refused(job.field) ||
+        (move && refused(job.destination))) {
+        c.skipped = true;
+        return c;
+    }
+    if (job.convert) {
+        c.newSource = ConvertText(c.source, job.conversion);
+    } else {
+        TargetEdit edit = job.edit;
+        edit.sameField = move && job.destination == job.field;
+        const TargetEditResult r = ApplyTargetEdit(c.source, c.destination, edit);
+        c.newSource = r.source;
+        if (move)
+            c.newDestination = r.destination;
+    }
+    if (c.newSource != c.source)
+        c.newSource = keptBySide(row, job.field, sideOf(job.field), c.newSource, c.lossy);
+    if (move && c.newDestination != c.destination)
+        c.newDestination = keptBySide(row, job.destination, sideOf(job.destination), c.newDestination, c.lossy);
+    return c;
 }
 
 std::vector<int> GatherTextBatch(RowStore& store, const std::function<void(int index)>& loadRow, UserPrompt& prompt)

@@ -111,6 +111,40 @@ bool IsTextToolField(int field);
 // the row alone: composer and lyricist of a RIFF file, which cannot hold them.
 bool TextToolSkipsRow(const ListRow& row, int field, int destination);
 
+// ---- One row of a batch --------------------------------------------------------------
+
+// What a batch does to each row: a conversion of the field's text, or an edit around a
+// target string (a move also writes the destination field).
+struct TextToolJob {
+    bool convert = true;
+    ConvertSpec conversion;
+    TargetEdit edit;
+    int field = FieldTitle;
+    int destination = -1; // move: the field the taken part goes to
+    bool moves() const { return !convert && edit.op == TargetEditOp::Move; }
+};
+
+struct TextToolChange {
+    QString source;         // the field's text now
+    QString newSource;      // the text it takes
+    QString destination;    // move: the destination's text now
+    QString newDestination; // move: the text it takes
+    bool skipped = false;   // the row is left alone: its file cannot hold a field of the edit
+    // The tag of the shown side cannot keep the new text whole: the ID3v1 block cuts it
+    // to the field's width (the new texts are already cut, as the boxes cut them), and
+    // the ID3v1 block and RIFF INFO write "?" for a character Shift-JIS lacks.
+    bool lossy = false;
+    bool changed() const { return newSource != source || newDestination != destination; }
+};
+
+// The text of a tool field in the block the window shows (per-row fields have one text).
+QString TextToolFieldText(const ListRow& row, int field);
+
+// The preview and the apply of one row share this: the new texts of the row's field
+// (and destination) in the view. An unread row, or one whose file cannot hold a field
+// of the edit (TextToolSkipsRow, EditRefusal), is skipped and keeps its texts.
+TextToolChange ComputeTextToolChange(const ListRow& row, const TextToolJob& job, PrimarySide view);
+
 inline const QString kGatherTitle = QStringLiteral("情報の取得");
 inline const QString kGatherText = QStringLiteral("情報を取得しています。");
 

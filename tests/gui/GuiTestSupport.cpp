@@ -5,6 +5,7 @@
 
 #include "app/ui/ListView.h"
 
+#include <QDialog>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -109,6 +110,16 @@ bool ScriptedDialogs::chooseUntaggedFields(QWidget* owner, UntaggedDialogState& 
 std::optional<QString> ScriptedDialogs::askTrackStart(QWidget* owner)
 {
     return trackStart ? trackStart() : QtWindowDialogs::askTrackStart(owner);
+}
+
+bool ScriptedDialogs::runDialog(QDialog& d)
+{
+    if (!dialog)
+        return QtWindowDialogs::runDialog(d);
+    d.show();
+    const bool accepted = dialog(d);
+    d.hide();
+    return accepted;
 }
 
 bool waitUntil(const std::function<bool()>& cond, int timeoutMs)

@@ -45,6 +45,7 @@ public:
                                            const std::optional<QString>& selectedItem) override;
     bool chooseUntaggedFields(QWidget* owner, UntaggedDialogState& state, const QColor& panel) override;
     std::optional<QString> askTrackStart(QWidget* owner) override;
+    bool runDialog(QDialog& dialog) override;
 
     // Gets the start folder; returns the folder chosen, empty for Cancel.
     std::function<QString(const QString& start)> folder;
@@ -69,6 +70,9 @@ public:
     std::function<void(TGetNotTagSetDlg& dialog)> untagged;
     // The track numbering's question: the number typed, nothing for "いいえ".
     std::function<std::optional<QString>()> trackStart;
+    // A dialog that does its own work: driven by the script instead of its event loop
+    // (it is open, not modal, while the hook runs); returns whether it was accepted.
+    std::function<bool(QDialog& dialog)> dialog;
 };
 
 // Waits (running the event loop) until cond holds or timeoutMs passed.

@@ -18,6 +18,7 @@
 #include "app/ui/TextDlg.h"
 #include "tags/TagDelete.h"
 #include "tags/ui/TagChgDlg.h"
+#include "tools/ui/StringMoveDlg.h"
 #include "tags/ui/TagDeleteDlg.h"
 #include "gather/AddSources.h"
 #include "gather/Untagged.h"
@@ -302,6 +303,29 @@ int main(int argc, char** argv)
     {
         TFindDlg d(&w, SearchSpec{QStringLiteral("さくら"), FindTitle | FindArtist}, QStringLiteral("桜の歌"));
         save(&d, QStringLiteral("dialog-find"));
+    }
+    {
+        // The string conversion dialog over the list's rows, on both pages.
+        std::vector<int> rows;
+        for (int i = 0; i < w.rowStore().count(); ++i)
+            if (w.rowStore().row(i).isRead())
+                rows.push_back(i);
+        TStringMoveDlg d(&w);
+        StringMoveHost host;
+        host.store = &w.rowStore();
+        QString exceptions;
+        host.capitalExceptions = &exceptions;
+        d.start(host, rows, FieldAlbum);
+        d.optionButton(ConvertOption::HiraganaToKatakana)->click();
+        save(&d, QStringLiteral("dialog-string-convert"));
+        d.pages()->setCurrentIndex(1);
+        d.operationButton(TargetEditOp::Insert)->click();
+        d.fieldBox(1)->setCurrentIndex(d.fieldBox(1)->findData(int(FieldTitle)));
+        d.sideBox()->setCurrentIndex(1);
+        d.targetEdit()->setText(QStringLiteral("の"));
+        d.textEdit()->setText(QStringLiteral("・"));
+        save(&d, QStringLiteral("dialog-string-insert"));
+        d.finish();
     }
     {
         CellHint hint(&w);

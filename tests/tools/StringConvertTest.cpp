@@ -300,3 +300,92 @@ TEST(TextToolSkipsRow, ComposerAndLyricistOfRiffFiles)
 }
 
 } // namespace
+
+// One row through a batch job, as the dialog previews and applies it: which rows are
+// left alone, and what the shown side's tag keeps of the new text.
+struct RowChangeCase {
+    const char* name;
+    const char* path;
+    PrimarySide view;
+    bool convert;
+    TargetEditOp op;
+    int field;
+    int destination;
+    const char16_t* source;
+    const char16_t* text; // the insert text
+    const char16_t* wantSource;
+    const char16_t* wantDestination;
+    bool skipped;
+    bool lossy;
+};
+
+const RowChangeCase kRowChangeCases[] = {
+    {"UpperOnTheV2Side", "/m/a.mp3", PrimarySide::V2, true, TargetEditOp::Insert, FieldTitle, -1, u"abc", u"",
+     u"ABC", u"", false, false},
+    {"MoveTakesTheTailIntoTheAlbum", "/m/a.mp3", PrimarySide::V2, false, TargetEditOp::Move, FieldTitle, FieldAlbum,
+     u"Artist - Title", u"", u"Artist ", u"Album- Title", false, false},
+    {"MoveIntoTheSameFieldChangesNothing", "/m/a.mp3", PrimarySide::V2, false, TargetEditOp::Move, FieldTitle,
+     FieldTitle, u"Artist - Title", u"", u"Artist - Title", u"Artist - Title", false, false},
+    {"RiffComposerIsLeftAlone", "/m/a.rmp", PrimarySide::V2, true, TargetEditOp::Insert, ColComposer, -1, u"abc",
+     u"", u"abc", u"", true, false},
+    {"RiffMoveIntoTheLyricistIsLeftAlone", "/m/a.rmp", PrimarySide::V2, false, TargetEditOp::Move, FieldTitle,
+     ColLyricist, u"Artist - Title", u"", u"Artist - Title", u"", true, false},
+    // The ID3v1 block keeps 30 Shift-JIS bytes, as its boxes do.
+    {"V1CutsToThirtyBytes", "/m/a.mp3", PrimarySide::V1, false, TargetEditOp::Insert, FieldTitle, -1,
+     u"あいうえおかきくけこ-", u"さしすせそ", u"あいうえおかきくけこさしすせそ", u"", false, true},
+    {"V1FitsWithoutLoss", "/m/a.mp3", PrimarySide::V1, false, TargetEditOp::Insert, FieldTitle, -1, u"ab-", u"X",
+     u"abX-", u"", false, false},
+    // A character Shift-JIS lacks is kept in memory but said: the file gets "?".
+    {"V1CharacterShiftJisLacks", "/m/a.mp3", PrimarySide::V1, false, TargetEditOp::Insert, FieldTitle, -1, u"ab-",
+     u"\u00e9", u"ab\u00e9-", u"", false, true},
+    {"RiffInfoIsShiftJisToo", "/m/a.rmp", PrimarySide::V2, false, TargetEditOp::Insert, FieldTitle, -1, u"ab-",
+     u"\U0001F600", u"ab\U0001F600-", u"", false, true},
+    {"Id3v2HoldsEverything", "/m/a.mp3", PrimarySide::V2, false, TargetEditOp::Insert, FieldTitle, -1, u"ab-",
+     u"\U0001F600", u"ab\U0001F600-", u"", false, false},
+};
+
+class ComputeTextToolChangeTest : public ::testing::TestWithParam<RowChangeCase> {};
+
+TEST_P(ComputeTextToolChangeTest, NewTexts)
+{
+    const RowChangeCase& c = GetParam();
+    RowStore store;
+    ListRow& row = addRow(store, QString::fromLatin1(c.path), "ID3v2.3", true, true);
+    if (c.view == PrimarySide::V1)
+        store.SwapTagBlocks(PrimarySide::V1);
+    row.sub[std::size_t(c.field)] = u16(c.source);
+    if (c.destination >= 0 && c.destination != c.field)
+        row.sub[std::size_t(c.destination)] = QStringLiteral("Album");
+    TextToolJob job;
+    job.convert = c.convert;
+    job.conversion.option = ConvertOption::Upper;
+    job.edit.op = c.op;
+    job.edit.side = c.op == TargetEditOp::Move ? TargetSide::AfterWithTarget : TargetSide::Before;
+    job.edit.target = QStringLiteral("-");
+    job.edit.text = u16(c.text);
+    job.field = c.field;
+    job.destination = c.destination;
+    const TextToolChange change = ComputeTextToolChange(row, job, store.side());
+    EXPECT_EQ(change.source, u16(c.source));
+    EXPECT_EQ(change.newSource, u16(c.wantSource));
+    if (c.destination >= 0 && c.destination != c.field && !c.skipped)
+        EXPECT_EQ(change.newDestination, u16(c.wantDestination));
+    if (c.skipped)
+        EXPECT_FALSE(change.changed());
+    EXPECT_EQ(change.skipped, c.skipped);
+    EXPECT_EQ(change.lossy, c.lossy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ComputeTextToolChangeTest, ::testing::ValuesIn(kRowChangeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ComputeTextToolChange, UnreadRowIsLeftAlone)
+{
+    RowStore store;
+    ListRow& row = addRow(store, "/m/a.mp3", "", false, true);
+    row.sub[FieldTitle] = QStringLiteral("abc");
+    TextToolJob job;
+    const TextToolChange change = ComputeTextToolChange(row, job, store.side());
+    EXPECT_TRUE(change.skipped);
+    EXPECT_EQ(change.newSource, QStringLiteral("abc"));
+}

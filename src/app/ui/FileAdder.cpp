@@ -31,39 +31,6 @@ namespace quillory {
 
 namespace {
 
-// Progress and cancel of a gathering: the busy dialog's bar and its Cancel flag.
-class BusyDialogPrompt : public UserPrompt {
-public:
-    BusyDialogPrompt(TMsgCancelDlg& dialog, const bool& cancel) : dialog_(dialog), cancel_(cancel) { clock_.start(); }
-    void ShowMessage(const QString&, const QString&, PromptIcon) override {}
-    Answer Ask(Question& q) override { return q.buttons.isEmpty() ? Answer::Cancel : q.buttons.back(); }
-    void Progress(int max) override
-    {
-        dialog_.progressBar()->setRange(0, std::max(1, max));
-        dialog_.progressBar()->setValue(0);
-    }
-    void Step(int n) override
-    {
-        QProgressBar* b = dialog_.progressBar();
-        b->setValue(std::min(b->maximum(), b->value() + n));
-    }
-    bool Cancelled() override { return cancel_; }
-    void PumpEvents() override
-    {
-        // Enough to repaint and to see Cancel, without a round of events per file.
-        if (clock_.elapsed() - last_ < 15)
-            return;
-        last_ = clock_.elapsed();
-        QApplication::processEvents();
-    }
-
-private:
-    TMsgCancelDlg& dialog_;
-    const bool& cancel_;
-    QElapsedTimer clock_;
-    qint64 last_ = -1000;
-};
-
 QString pathsToText(const QStringList& paths)
 {
     return paths.join(QStringLiteral("\r\n"));
@@ -132,7 +99,7 @@ void FileAdder::runGathering(const QString& pathText, const QString& title)
         TMsgCancelDlg dialog(&window_, &cancelRequested_);
         dialog.setWindowTitle(title.isEmpty() ? kAddFilesTitle : title);
         dialog.setMessage(kGatherMessage);
-        BusyDialogPrompt busy(dialog, cancelRequested_);
+        MsgCancelPrompt busy(dialog, cancelRequested_);
         const QStringList folders = pendingFolders_;
         dialog.setWork([&] {
             window_.background().StopUiUpdater();

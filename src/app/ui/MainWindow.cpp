@@ -27,6 +27,7 @@
 #include "tags/ui/TagTools.h"
 #include "gather/ui/UntaggedSearch.h"
 #include "tools/ui/SmallEditsUi.h"
+#include "tools/ui/StringTools.h"
 #include "app/ui/TagEditing.h"
 #include "app/ui/UndoCommands.h"
 #include "app/ui/WindowDialogs.h"
@@ -123,6 +124,7 @@ TDU3ZiruVozivDlg::TDU3ZiruVozivDlg(StartOptions options, QWidget* parent)
     listPane_->addCellEditor();
     editing_ = new TagEditing(*this);
     tagTools_ = new TagTools(*this);
+    stringTools_ = new StringTools(*this);
     sorting_ = new ListSorting(*this);
     selection_ = new SelectionCommands(*this);
     undo_ = new UndoCommands(*this);
@@ -175,6 +177,7 @@ void TDU3ZiruVozivDlg::registerCommands()
     listPane_->RegisterCommands(*router_);
     editing_->RegisterCommands(*router_);
     tagTools_->RegisterCommands(*router_);
+    stringTools_->RegisterCommands(*router_);
     sorting_->RegisterCommands(*router_);
     selection_->RegisterCommands(*router_);
     undo_->RegisterCommands(*router_);

@@ -51,6 +51,7 @@ class ListSorting;
 class SelectionCommands;
 class TagEditing;
 class TagTools;
+class StringTools;
 class TMyListView;
 class TStatusBar;
 class UndoCommands;
@@ -155,6 +156,7 @@ public:
     UndoCommands& undo() { return *undo_; }
     ControlRow& controls() { return *controls_; }
     TagEditing& editing() { return *editing_; }
+    StringTools& stringTools() { return *stringTools_; }
     FetchCoordinator& fetch() { return *fetch_; }
     FileAdder& adder() { return *adder_; }
     TagLoader& loader() { return *loader_; }
@@ -251,6 +253,7 @@ private:
     ControlRow* controls_ = nullptr;
     TagEditing* editing_ = nullptr;
     TagTools* tagTools_ = nullptr;
+    StringTools* stringTools_ = nullptr;
     FileAdder* adder_ = nullptr;
     std::unique_ptr<FetchCoordinator> fetch_;
     QWidget* bottom_ = nullptr;

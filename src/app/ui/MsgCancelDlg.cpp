@@ -1,11 +1,14 @@
 #include "app/ui/MsgCancelDlg.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quillory {
 
@@ -86,6 +89,27 @@ void TMsgCancelDlg::reject()
         return;
     }
     QDialog::reject();
+}
+
+void MsgCancelPrompt::Progress(int max)
+{
+    dialog_.progressBar()->setRange(0, std::max(1, max));
+    dialog_.progressBar()->setValue(0);
+}
+
+void MsgCancelPrompt::Step(int n)
+{
+    QProgressBar* b = dialog_.progressBar();
+    b->setValue(std::min(b->maximum(), b->value() + n));
+}
+
+void MsgCancelPrompt::PumpEvents()
+{
+    // Enough to repaint and to see Cancel, without a round of events per row.
+    if (clock_.elapsed() - last_ < 15)
+        return;
+    last_ = clock_.elapsed();
+    QApplication::processEvents();
 }
 
 } // namespace quillory

@@ -11,6 +11,7 @@
 #include "gather/ui/GetNotTagSetDlg.h"
 #include "tools/SmallEdits.h"
 
+#include <QDialog>
 #include <QFileDialog>
 
 #include <optional>
@@ -127,6 +128,16 @@ std::optional<SearchSpec> ModalDialogs::chooseSearch(QWidget* owner, const Searc
                                                      const std::optional<QString>& selectedItem)
 {
     return guard_.run([&] { return target_().chooseSearch(owner, preset, selectedItem); });
+}
+
+bool ModalDialogs::runDialog(QDialog& dialog)
+{
+    return guard_.run([&] { return target_().runDialog(dialog); });
+}
+
+bool WindowDialogs::runDialog(QDialog& dialog)
+{
+    return dialog.exec() == QDialog::Accepted;
 }
 
 std::optional<SearchSpec> QtWindowDialogs::chooseSearch(QWidget* owner, const SearchSpec& preset,

@@ -14,6 +14,7 @@
 #include <optional>
 
 class QColor;
+class QDialog;
 class QWidget;
 
 namespace quillory {
@@ -56,6 +57,9 @@ public:
     // The track numbering's question with its start number: the number typed, nothing
     // for "いいえ".
     virtual std::optional<QString> askTrackStart(QWidget* owner) = 0;
+    // A dialog of the window's own that does its work itself (the string conversion):
+    // shown modally; whether it was accepted.
+    virtual bool runDialog(QDialog& dialog);
 };
 
 class QtWindowDialogs : public WindowDialogs {
@@ -111,6 +115,7 @@ public:
                                            const std::optional<QString>& selectedItem) override;
     bool chooseUntaggedFields(QWidget* owner, UntaggedDialogState& state, const QColor& panel) override;
     std::optional<QString> askTrackStart(QWidget* owner) override;
+    bool runDialog(QDialog& dialog) override;
 
 private:
     ModalGuard guard_;

@@ -1,0 +1,29 @@
+#pragma once
+// The main window's "文字列の変換(&M)": the batch gathered from the selection under
+// "情報の取得", then the string conversion dialog over it. The dialog is made at the
+// first run and kept, so that its choices last for the program's run.
+#include <QObject>
+#include <QPointer>
+
+namespace quillory {
+
+class CommandRouter;
+class TDU3ZiruVozivDlg;
+class TStringMoveDlg;
+
+class StringTools : public QObject {
+    Q_OBJECT
+public:
+    explicit StringTools(TDU3ZiruVozivDlg& window);
+    void RegisterCommands(CommandRouter& router);
+
+    void N16Click();
+    // The dialog once it has been made (tests, screenshots).
+    TStringMoveDlg* dialog() const;
+
+private:
+    TDU3ZiruVozivDlg& window_;
+    QPointer<TStringMoveDlg> dialog_;
+};
+
+} // namespace quillory
