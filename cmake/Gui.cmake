@@ -17,3 +17,8 @@ target_link_libraries(window_bench PRIVATE quillory_ui)
 add_executable(list_window_bench ${CMAKE_SOURCE_DIR}/bench/list_window_bench.cpp)
 set_target_properties(list_window_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 target_link_libraries(list_window_bench PRIVATE quillory_ui)
+
+# The version box: the program's version and its icon picture.
+target_compile_definitions(quillory_ui PRIVATE QUILLORY_VERSION="${PROJECT_VERSION}")
+qt_add_resources(quillory_ui quillory_about_icon PREFIX /about BASE ${CMAKE_SOURCE_DIR}/data/icons
+  FILES ${CMAKE_SOURCE_DIR}/data/icons/64.png)

@@ -52,7 +52,12 @@ HelpPageRef SplitHelpPage(const QString& pageName)
 
 QString HelpFolder(const QString& programFolder)
 {
-    return programFolder + QLatin1Char('/') + kHelpFolderName;
+    const QString beside = programFolder + QLatin1Char('/') + kHelpFolderName;
+    // Installed, the program is in "bin" and its pages in "share/quillory/help".
+    const QString installed = programFolder + QStringLiteral("/../share/quillory/") + kHelpFolderName;
+    if (!QFileInfo(beside).isDir() && QFileInfo(installed).isDir())
+        return QDir::cleanPath(installed);
+    return beside;
 }
 
 std::optional<HelpTarget> FindHelpPage(const QString& programFolder, const QString& pageName, UserPrompt& prompt)

@@ -37,7 +37,8 @@ struct HelpPageRef {
 };
 HelpPageRef SplitHelpPage(const QString& pageName);
 
-// The folder of the pages: "help" in the program folder.
+// The folder of the pages: "help" in the program folder, or, for an installed
+// program without one, "../share/quillory/help" from it.
 inline const QString kHelpFolderName = QStringLiteral("help");
 QString HelpFolder(const QString& programFolder);
 

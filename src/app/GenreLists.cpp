@@ -1,6 +1,9 @@
 #include "app/GenreLists.h"
 
 #include "app/DataFiles.h"
+#include "app/FieldEditing.h"
+#include "model/Fields.h"
+#include "model/RowStore.h"
 
 namespace quillory {
 
@@ -33,6 +36,36 @@ QStringList GenreListFromText(const QString& text)
         if (!line.trimmed().isEmpty())
             out << line;
     return out;
+}
+
+int ConvertSelectedGenres(EditContext& ctx, GenreLanguage target, const std::function<void(int row)>& loadRow,
+                          UserPrompt* progress)
+{
+    RowStore& store = ctx.store;
+    const std::vector<std::uint64_t> serials = store.selectedSerials();
+    if (progress)
+        progress->Progress(int(serials.size()));
+    int changed = 0;
+    for (std::uint64_t serial : serials) {
+        if (progress && progress->Cancelled())
+            break;
+        // Found again by serial: the events pumped below may have changed the list.
+        int i = store.indexOfSerial(serial);
+        if (i >= 0 && !store.row(i).isRead() && loadRow) {
+            loadRow(i);
+            i = store.indexOfSerial(serial);
+        }
+        if (i >= 0 && store.row(i).isRead()) {
+            const std::optional<QString> name = ConvertGenreText(GetRowField(store.row(i), kShownBase, FieldGenre), target);
+            if (name && ApplyFieldToRow(ctx, *name, i, FieldGenre))
+                ++changed;
+        }
+        if (progress) {
+            progress->Step(1);
+            progress->PumpEvents();
+        }
+    }
+    return changed;
 }
 
 } // namespace quillory

@@ -2,6 +2,9 @@
 // The two genre lists offered for editing: the ID3v1 genre box (every name of the
 // table once) and the user's ID3v2 genre list kept in "Genre.txt".
 #include "model/Genres.h"
+#include "model/UserPrompt.h"
+
+#include <functional>
 
 #include <QString>
 #include <QStringList>
@@ -31,5 +34,15 @@ bool WriteGenreFile(const QString& path, const QStringList& genres);
 // The edited text of the genre list editor as list entries: one per line, lines
 // that hold nothing but blanks left out.
 QStringList GenreListFromText(const QString& text);
+
+struct EditContext;
+
+// "ジャンルの変換(&H)": the genre text of the shown block of each selected row, as
+// held in memory (unsaved edits included), becomes its name in the target language
+// through the row edit, which marks it changed and leaves every other field and
+// edit of the row as it is. Rows not yet read go to loadRow first. progress, when
+// given, counts the rows and its cancel stops the run. Returns the rows changed.
+int ConvertSelectedGenres(EditContext& ctx, GenreLanguage target, const std::function<void(int row)>& loadRow,
+                          UserPrompt* progress = nullptr);
 
 } // namespace quillory

@@ -83,6 +83,7 @@ const std::vector<Entry>& entries()
         {"csv item list", T::String, &Settings::csvItemList},
         {"list chk frg", T::Binary, &Settings::listChkFrg},
         {"list1", T::String, &Settings::list1},
+        {"updatebase", T::String, &Settings::updateBase},
     };
     return table;
 }

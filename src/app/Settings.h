@@ -73,6 +73,7 @@ struct Settings {
     std::array<std::uint16_t, 4> printOpt{}; // "print-opt" (Binary, 8 bytes, little-endian)
     QString grpNameMask;                // "grpnamemask"
     QString updatePath;                 // "updatepath": the program folder; written only when missing
+    QString updateBase;                 // "updatebase": the update check's site; empty: none set
 
     // Values of other dialogs in the same key. Absent stays absent; the dialog that
     // owns one updates it here so that closing writes its latest state.

@@ -236,4 +236,16 @@ QStringList GenreTable::defaultV2List(bool numberOrder) const
     return list;
 }
 
+std::optional<QString> ConvertGenreText(const QString& text, GenreLanguage target)
+{
+    const GenreLanguage source = target == GenreLanguage::Japanese ? GenreLanguage::English : GenreLanguage::Japanese;
+    const int number = GenreTable(source).GenreNumber(text);
+    if (number < 0)
+        return std::nullopt;
+    const QString name = GenreTable(target).GenreName(number);
+    if (name == text)
+        return std::nullopt;
+    return name;
+}
+
 } // namespace quillory

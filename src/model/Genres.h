@@ -2,6 +2,7 @@
 // Genre names by ID3v1 number, in Japanese or English, from our own two tables.
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace quillory {
 
@@ -36,6 +37,11 @@ public:
 private:
     GenreLanguage language_;
 };
+
+// The genre language conversion of one text: its number in the other language's
+// table, named in the target language. Nothing when the text is not a genre of the
+// source language or already is the target name.
+std::optional<QString> ConvertGenreText(const QString& text, GenreLanguage target);
 
 // The name tables themselves (256 entries each).
 const QString& genreNameIn(GenreLanguage language, int n);

@@ -96,6 +96,7 @@ TEST_F(SettingsTest, AbsentValuesLeaveTheTableDefaults)
         {"csv item list", std::nullopt},
         {"list chk frg", std::nullopt},
         {"list1", std::nullopt},
+        {"updatebase", ""},
     };
     const Settings s = readFrom(newIni());
     int readable = 0;

@@ -2,6 +2,7 @@
 // (scripts/screenshot runs it under Xvfb) and saves a PNG of each.
 //
 // usage: quillory_screens OUTPUT_DIR MUSIC_DIR
+#include "about/ui/VersionBox.h"
 #include "app/CloseQuery.h"
 #include "app/HandOver.h"
 #include "app/ui/InputDlg.h"
@@ -332,6 +333,18 @@ int main(int argc, char** argv)
         hint.showOver(QRect(w.mapToGlobal(QPoint(100, 100)), QSize(10, 10)),
                       QStringLiteral("とても長いタイトルが列に入りきらないときの全文表示"), w.listView()->font());
         save(&hint, QStringLiteral("cell-hint"));
+    }
+    {
+        TVersionBox box(ProgramVersionBox(QStringLiteral("0.1.0")), QString(), QStringLiteral("0.1.0"), w.prompt(),
+                        UpdateClient::Hooks{}, &w);
+        save(&box, QStringLiteral("dialog-version"));
+        // As it shows while a download runs.
+        box.progressBar()->setRange(0, 3);
+        box.progressBar()->setValue(2);
+        box.progressBar()->show();
+        box.okButton()->hide();
+        box.updateButton()->setText(kStopCaption);
+        save(&box, QStringLiteral("dialog-version-download"));
     }
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top != &w)

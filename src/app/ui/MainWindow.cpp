@@ -3,7 +3,9 @@
 // workers down. The commands live in the parts, which register them with the router.
 #include "app/ui/MainWindow.h"
 
+#include "about/ui/AboutCommands.h"
 #include "about/ui/HelpWindow.h"
+#include "app/ui/GenreConvertUi.h"
 #include "app/CloseQuery.h"
 #include "app/DataFiles.h"
 #include "app/EditorState.h"
@@ -184,6 +186,8 @@ void TDU3ZiruVozivDlg::registerCommands()
     adder_->RegisterCommands(*router_);
     (new UntaggedSearch(*this))->RegisterCommands(*router_);
     (new SmallEditsUi(*this))->RegisterCommands(*router_);
+    RegisterAboutCommands(*this, *router_);
+    RegisterGenreConvertCommands(*this, *router_);
     fetch_->RegisterCommands(*router_);
     RegisterHelpCommands(
         *router_, [this] { return folders_.program; }, [this]() -> UserPrompt& { return prompt(); });
