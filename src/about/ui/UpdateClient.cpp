@@ -68,14 +68,15 @@ UpdateOutcome UpdateClient::Run()
         prompt_.ShowMessage(info_.applicationTitle, kNoUpdateFileText, PromptIcon::Information);
         return UpdateOutcome::NoUpdateFile;
     }
-    if (d.verdict == UpdateVerdict::Current) {
-        prompt_.ShowMessage(info_.applicationTitle, kCurrentVersionText, PromptIcon::Information);
-        return UpdateOutcome::Current;
-    }
-    // The name comes from the page: it may only ever mean a file in the chosen folder.
+    // The name comes from the page: it may only ever mean a file in the chosen folder,
+    // and one that is not a plain name is no version to compare either.
     if (!IsPlainFileName(d.file.fileName)) {
         prompt_.ShowMessage(info_.applicationTitle, BadFileNameText(d.file.fileName), PromptIcon::Warning);
         return UpdateOutcome::BadName;
+    }
+    if (d.verdict == UpdateVerdict::Current) {
+        prompt_.ShowMessage(info_.applicationTitle, kCurrentVersionText, PromptIcon::Information);
+        return UpdateOutcome::Current;
     }
     Question q{kUpdateCaption, DownloadQuestionText(d.file.fileName), {Answer::Yes, Answer::No}};
     if (prompt_.Ask(q) != Answer::Yes)
