@@ -109,7 +109,7 @@ const Row kRows[] = {
     {Cmd::FitToWindow, u"リスト幅の調整", u"リスト幅の調整|ウィンドウの幅と同じにする", 200, true, true, true},
     {Cmd::MoveUp, u"上", u"上|選択したリストを上に移動する", 0, true},
     {Cmd::MoveDown, u"下", u"下|選択したリストを下に移動する", 1, true},
-    {Cmd::RandomPlay, u"ランダム再生", u"ランダム再生", 201, false, true, false},
+    {Cmd::RandomPlay, u"ランダム再生", u"ランダム再生", 201, true, false, true},
     {Cmd::UndoButton, u"元に戻す", u"元に戻す|ボタンのクリックで選択したリストの内容を列単位で元に戻す", 0, true},
     {Cmd::UndoComment, u"コメント", u"", 7, true},
     {Cmd::UndoDiscSet, u"何枚組何枚目", u"", 21, true},

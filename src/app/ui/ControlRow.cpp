@@ -9,6 +9,7 @@
 #include "app/ui/StatusBar.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -71,6 +72,11 @@ ControlRow::ControlRow(TDU3ZiruVozivDlg& window, QWidget* parent) : QFrame(paren
     auto* play = SmallButton(QStringLiteral("BitmapButton1"), QStringLiteral("▶"), QStringLiteral("Play|再生"), row);
     auto* stop = SmallButton(QStringLiteral("BitmapButton2"), QStringLiteral("■"), QStringLiteral("Stop|再生を停止"), row);
     stop->setProperty("tag", 1);
+    play->setProperty("tag", 0);
+    play->setCheckable(true);
+    stop->setCheckable(true);
+    playButton_ = play;
+    stopButton_ = stop;
     play->setFixedWidth(34);
     stop->setFixedWidth(34);
     progress1_->setMinimumWidth(60);
@@ -81,6 +87,11 @@ ControlRow::ControlRow(TDU3ZiruVozivDlg& window, QWidget* parent) : QFrame(paren
     track->setToolTip(QStringLiteral("再生位置を移動させます。"));
     track->setStatusTip(QStringLiteral("再生位置を移動させます。"));
     track->setFixedWidth(120);
+    trackBar_ = track;
+    timeLabel_ = new QLabel(QStringLiteral("00"), row);
+    timeLabel_->setObjectName(QStringLiteral("Label17"));
+    timeLabel_->setToolTip(QStringLiteral("演奏タイム"));
+    timeLabel_->setVisible(false);
     auto* end = SmallButton(QStringLiteral("SpeedButton4"), QStringLiteral("終了"), QStringLiteral("終了"), row);
     end->setProperty("tag", 2);
     connect(end, &QPushButton::clicked, &window, &QWidget::close);
@@ -98,13 +109,18 @@ ControlRow::ControlRow(TDU3ZiruVozivDlg& window, QWidget* parent) : QFrame(paren
     h->addWidget(play);
     h->addWidget(stop);
     h->addWidget(track);
+    h->addWidget(timeLabel_);
     h->addWidget(end);
     v->addLayout(h);
     status_ = new TStatusBar(row);
     v->addWidget(status_);
-    for (QWidget* w : {static_cast<QWidget*>(speedButton7_), static_cast<QWidget*>(play), static_cast<QWidget*>(stop),
-                       static_cast<QWidget*>(track)})
-        SetAvailable(w, false);
+    SetAvailable(speedButton7_, false);
+    // The player's controls; the position bar waits for something to play.
+    SetAvailable(play, true);
+    SetAvailable(stop, true);
+    SetAvailable(track, true);
+    track->setRange(0, 0);
+    track->setEnabled(false);
     for (QPushButton* b : writeButtons_) {
         const int tag = b->property("tag").toInt();
         connect(b, &QPushButton::clicked, this, [&window, tag] { window.WriteButtonClick(tag); });

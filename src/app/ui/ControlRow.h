@@ -5,6 +5,8 @@
 #include <QString>
 
 class QAbstractButton;
+class QLabel;
+class QSlider;
 class QProgressBar;
 class QPushButton;
 
@@ -35,6 +37,11 @@ public:
     QProgressBar* progressBar1() const { return progress1_; }
     QProgressBar* progressBar2() const { return progress2_; }
     TStatusBar* statusBar() const { return status_; }
+    // The preview player's play and stop buttons, position bar and time label.
+    QPushButton* playButton() const { return playButton_; }
+    QPushButton* stopButton() const { return stopButton_; }
+    QSlider* trackBar() const { return trackBar_; }
+    QLabel* timeLabel() const { return timeLabel_; }
     // The busy state: the write buttons give way to "中止".
     void showBusy(bool on);
 
@@ -46,6 +53,10 @@ private:
     QProgressBar* progress1_ = nullptr;
     QProgressBar* progress2_ = nullptr;
     TStatusBar* status_ = nullptr;
+    QPushButton* playButton_ = nullptr;
+    QPushButton* stopButton_ = nullptr;
+    QSlider* trackBar_ = nullptr;
+    QLabel* timeLabel_ = nullptr;
 };
 
 } // namespace quillory

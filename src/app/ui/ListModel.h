@@ -50,6 +50,7 @@ public:
     void setAppearance(const ListAppearance& a);
     const ListAppearance& appearance() const { return appearance_; }
     void setImages(const QHash<int, QPixmap>& images) { images_ = images; }
+    QPixmap image(int index) const { return images_.value(index); }
 
     RowStore& store() { return store_; }
 

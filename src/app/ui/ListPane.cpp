@@ -3,6 +3,8 @@
 // list's own commands (delete, move, open, send, the pop-up's rules).
 #include "app/ui/ListPane.h"
 
+#include "app/Playback.h"
+
 #include "app/EditorState.h"
 #include "app/HandOver.h"
 #include "app/ListPaint.h"
@@ -150,6 +152,7 @@ void ListPane::Delete1Click()
     model_->setMassUpdate(true);
     DeleteSelectedRows(store_);
     model_->rowsReset();
+    window_.playback().RowsDeleted();
     model_->setMassUpdate(false);
     syncViewSelectionFromStore();
     list_->setEnabled(true);

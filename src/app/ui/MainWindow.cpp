@@ -32,6 +32,7 @@
 #include "tools/ui/StringTools.h"
 #include "app/ui/TagEditing.h"
 #include "app/ui/UndoCommands.h"
+#include "media/ui/PreviewPlayer.h"
 #include "app/ui/WindowDialogs.h"
 #include "gather/AddSources.h"
 #include "media/wma/WmaErrorGate.h"
@@ -151,6 +152,7 @@ TDU3ZiruVozivDlg::TDU3ZiruVozivDlg(StartOptions options, QWidget* parent)
     listView()->setVisible(false);
 
     fetch_ = std::make_unique<FetchCoordinator>(*this);
+    player_ = new PreviewPlayer(*this);
     registerCommands();
 
     if (!options_.instanceName.isEmpty()) {
@@ -184,6 +186,7 @@ void TDU3ZiruVozivDlg::registerCommands()
     selection_->RegisterCommands(*router_);
     undo_->RegisterCommands(*router_);
     adder_->RegisterCommands(*router_);
+    router_->addToggle(Cmd::RandomPlay, [](bool) {}); // read by the playback when a file ends
     (new UntaggedSearch(*this))->RegisterCommands(*router_);
     (new SmallEditsUi(*this))->RegisterCommands(*router_);
     RegisterAboutCommands(*this, *router_);
@@ -317,8 +320,10 @@ void TDU3ZiruVozivDlg::FirstShow()
         QString joined = JoinArguments(args);
         playAfterAdd_ = PlayFlagGiven(joined);
         GatherPaths(joined, kApplicationTitle);
-        if (playAfterAdd_ && store_.count() > 0)
+        if (playAfterAdd_ && store_.count() > 0) {
             selectRows({0});
+            playback().BitmapButton1Click(0);
+        }
     }
 }
 
@@ -331,10 +336,24 @@ void TDU3ZiruVozivDlg::Timer1Timer()
         list->horizontalScrollBar()->setValue(0);
         listPane_->fitColumns();
         list->viewport()->update();
-        // From now on this is the playback clock, which has nothing to count yet.
-        timer1_.stop();
+        // From now on this is the playback clock, which has nothing to count yet
+        // unless "-p" started playback already.
         timer1_.setInterval(1000);
+        if (!player_->player().isOpen())
+            timer1_.stop();
+        return;
     }
+    player_->controller().Timer1Tick();
+}
+
+PlaybackController& TDU3ZiruVozivDlg::playback()
+{
+    return player_->controller();
+}
+
+int TDU3ZiruVozivDlg::playingIndex() const
+{
+    return player_ && player_->player().isOpen() ? player_->controller().playingIndex() : -1;
 }
 
 // ---- shut-down --------------------------------------------------------------------
@@ -365,6 +384,7 @@ bool TDU3ZiruVozivDlg::FormCloseQuery()
 
 void TDU3ZiruVozivDlg::FormClose()
 {
+    playback().BitmapButton1Click(1);
     closing_ = true;
     listModel()->setSuppressed(true);
     background().Shutdown();

@@ -48,6 +48,8 @@ class InstanceServer;
 class ListModel;
 class ListPane;
 class ListSorting;
+class PlaybackController;
+class PreviewPlayer;
 class SelectionCommands;
 class TagEditing;
 class TagTools;
@@ -159,6 +161,13 @@ public:
     StringTools& stringTools() { return *stringTools_; }
     FetchCoordinator& fetch() { return *fetch_; }
     FileAdder& adder() { return *adder_; }
+    PreviewPlayer& previewPlayer() { return *player_; }
+    // The preview playback, for operations that rewrite or rename the file it plays.
+    PlaybackController& playback();
+    // The row the player marks, -1 for none.
+    int playingIndex() const;
+    // Timer1: the first tick shows the list; then the playback clock.
+    QTimer& timer1() { return timer1_; }
     TagLoader& loader() { return *loader_; }
     WmaErrorGate& wmaGate() { return *wmaGate_; }
     GuiPrompt& guiPrompt() { return *guiPrompt_; }
@@ -255,6 +264,7 @@ private:
     TagTools* tagTools_ = nullptr;
     StringTools* stringTools_ = nullptr;
     FileAdder* adder_ = nullptr;
+    PreviewPlayer* player_ = nullptr;
     std::unique_ptr<FetchCoordinator> fetch_;
     QWidget* bottom_ = nullptr;
     QTimer timer1_;

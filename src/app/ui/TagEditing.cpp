@@ -114,7 +114,7 @@ EditContext TagEditing::editContext()
     EditContext c(store_, editor_, window_.prompt());
     c.genres = &genres_;
     c.listCheck = settings_.listCheck;
-    c.playingIndex = -1; // no preview player yet
+    c.playingIndex = window_.playingIndex();
     return c;
 }
 
@@ -247,6 +247,7 @@ void TagEditing::WriteButtonClick(int tag)
         WriterContext ctx(window_.tagOptions(), &genres_, runPrompt);
         ctx.wmaGate = &window_.wmaGate();
         ctx.view = &view;
+        view.setPlayback(&window_.playback());
         ::quillory::WriteButtonClick(store_, WriteWhich(tag), ctx);
         view.finish();
     }

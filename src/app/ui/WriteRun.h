@@ -2,6 +2,7 @@
 // What the window gives a run that writes files row by row (writing, deleting and
 // converting tags): the progress bar and "中止" around the window's prompt, and the
 // list that scrolls to and repaints each row.
+#include "app/Playback.h"
 #include "model/UserPrompt.h"
 #include "tags/Writer.h"
 #include "app/ui/ListView.h"
@@ -55,6 +56,19 @@ public:
         last_ = index;
     }
     void RowChanged(int index) override { list_->refreshRow(index); }
+    // The preview player lets go of the file while it is rewritten.
+    void setPlayback(PlaybackController* p) { playback_ = p; }
+    bool SuspendPlaybackFor(const QString& path) override
+    {
+        suspended_ = playback_ && playback_->SuspendPlaybackFor(path);
+        return suspended_;
+    }
+    void ResumePlayback() override
+    {
+        if (playback_)
+            playback_->ResumePlayback(suspended_);
+        suspended_ = false;
+    }
     void ShowStatus(const QString& text) override { status_->setPath(text, QIcon()); }
     void finish()
     {
@@ -69,6 +83,8 @@ private:
     bool scroll_;
     std::function<void(int)> written_;
     int last_ = -1;
+    PlaybackController* playback_ = nullptr;
+    bool suspended_ = false;
 };
 
 } // namespace quillory

@@ -75,6 +75,7 @@ void TagTools::ID3TagV2DelSpBtnClick()
         WriterContext ctx(options, &window_.genres(), runPrompt);
         ctx.wmaGate = &window_.wmaGate();
         ctx.view = &view;
+        view.setPlayback(&window_.playback());
         DeleteSelectedTags(store, side, answer->rebuild, ctx, window_.loader());
         view.finish();
         options = saved;
@@ -112,6 +113,7 @@ void TagTools::TagChg1Click()
         WriterContext ctx(options, &window_.genres(), runPrompt);
         ctx.wmaGate = &window_.wmaGate();
         ctx.view = &view;
+        view.setPlayback(&window_.playback());
         summary = ConvertSelectedRows(store, *choice, ctx, window_.loader());
         view.finish();
         options = saved;
