@@ -151,8 +151,11 @@ RiffLayout WalkRiffChunks(FileReader& file, std::uint64_t rangeEnd)
         c.listInfo = got >= 12 && idIs(h.data(), "LIST") && idIs(h.data() + 8, "INFO");
         const std::uint64_t dataEnd = pos + kChunkHeaderBytes + c.size;
         c.fits = dataEnd <= rangeEnd;
-        if (pos >= layout.declaredEnd && (!c.fits || !isPrintableId(h.data())))
-            break; // beyond the RIFF size only what plainly is a chunk counts
+        // Beyond the RIFF size only what plainly is a chunk counts; one that runs past
+        // the range still tells where readers going by the ids take it to begin
+        // (audio to the end of the file, for a data chunk).
+        if (pos >= layout.declaredEnd && !isPrintableId(h.data()))
+            break;
         layout.chunks.push_back(c);
         if (!c.fits)
             break;

@@ -49,8 +49,8 @@ struct RiffLayout {
 };
 // Walks the top-level chunks from offset 12 up to rangeEnd. A header inside the RIFF
 // size is followed whatever its id; beyond it (a RIFF size that tells too little) only
-// chunks with a printable id that fit in the range are. A chunk that does not fit ends
-// the walk and is kept with fits = false. Each step goes over the data and a pad byte.
+// chunks with a printable id are. A chunk that does not fit ends the walk and is kept
+// with fits = false. Each step goes over the data and a pad byte.
 RiffLayout WalkRiffChunks(FileReader& file, std::uint64_t rangeEnd);
 
 // Offset of the first "LIST" in the buffer when its type is "INFO", else -1.

@@ -415,6 +415,13 @@ const LyingCase kLyingCases[] = {
      [] { return RiffBuilder("WAVE").format(1, 8000, 8).chunkBytes(test::riffChunk("data", {}, 0u))
               .list(InfoListBuilder().entry("INAM", "x")).build(); },
      Outcome::OpenAudio, true},
+    // Found by fuzzing: beyond a RIFF size that covers only the form, a data chunk that
+    // runs past the file is audio to the end of the file for readers that go by the ids;
+    // the list the scan finds there is inside it.
+    {"ListInsideDataBeyondTheRiffSize",
+     [] { return RiffBuilder("WAVE").format(1, 8000, 8).chunkBytes(test::riffChunk("data", pcm(50), 100000u))
+              .list(InfoListBuilder().entry("INAM", "x")).declaredSize(4).build(); },
+     Outcome::OpenAudio, true},
     {"ListBeforeDataOfUnknownSize",
      [] { return RiffBuilder("WAVE").format(1, 8000, 8).list(InfoListBuilder().entry("INAM", "x"))
               .chunkBytes(test::riffChunk("data", pcm(50), 0xFFFFFFFFu)).declaredSize(0xFFFFFFFFu).build(); },
