@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 
@@ -129,13 +130,33 @@ qint64 textBytes(const RowStore& store)
     return n;
 }
 
+// Wall time of a step, and the CPU time of this thread, which other programs on a
+// busy machine do not inflate.
+struct Took {
+    qint64 wall = -1;
+    qint64 cpu = -1;
+};
+
+qint64 threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 template <typename F>
-qint64 timed(F&& f)
+Took timed(F&& f)
 {
     QElapsedTimer t;
+    const qint64 cpu = threadCpuMs();
     t.start();
     f();
-    return t.elapsed();
+    return {t.elapsed(), threadCpuMs() - cpu};
+}
+
+QByteArray ms(const Took& t)
+{
+    return QByteArray::number(t.wall) + " ms (cpu " + QByteArray::number(t.cpu) + " ms)";
 }
 
 } // namespace
@@ -191,19 +212,19 @@ int main(int argc, char** argv)
     const double perRowBeyondTexts = (double(hwm - rssBefore) * 1024.0 - double(texts)) / rows;
 
     ListSorting& sorting = w.sorting();
-    const qint64 sortTitle = timed([&] { sorting.ListView1ColumnClick(1 + ColTitle); });
-    const qint64 sortArtist = timed([&] { sorting.ListView1ColumnClick(1 + ColArtist); });
-    const qint64 sortPath = timed([&] { sorting.N46Click(ListSortKey::FullPath); });
+    const Took sortTitle = timed([&] { sorting.ListView1ColumnClick(1 + ColTitle); });
+    const Took sortArtist = timed([&] { sorting.ListView1ColumnClick(1 + ColArtist); });
+    const Took sortPath = timed([&] { sorting.N46Click(ListSortKey::FullPath); });
 
     // The text of one row near the end, searched from the top.
     const int target = rows - 2;
     const QString path = store.row(target).path();
     dialogs.search.text = QFileInfo(path).fileName();
     dialogs.search.fields = FindAll;
-    const qint64 find = timed([&] { sorting.Find2Click(false); });
+    const Took find = timed([&] { sorting.Find2Click(false); });
     const bool found = store.row(target).selected;
 
-    const qint64 selectAll = timed([&] {
+    const Took selectAll = timed([&] {
         w.selection().AllSelectMenuClick(100);
         QApplication::processEvents();
     });
@@ -212,7 +233,7 @@ int main(int argc, char** argv)
     QLineEdit* album = qobject_cast<QLineEdit*>(albumBox);
     if (auto* combo = qobject_cast<QComboBox*>(albumBox))
         album = combo->lineEdit();
-    qint64 setAlbum = -1;
+    Took setAlbum;
     if (album) {
         w.activateWindow();
         albumBox->setFocus(Qt::OtherFocusReason);
@@ -230,7 +251,7 @@ int main(int argc, char** argv)
         changed += store.row(i).sub[ColAlbum] == QStringLiteral("ベンチマークの盤");
     w.listView()->setFocus(Qt::OtherFocusReason);
     w.setCurrentColumn(ColAlbum);
-    const qint64 undo = timed([&] {
+    const Took undo = timed([&] {
         w.undo().Undo1Click(0);
         QApplication::processEvents();
     });
@@ -243,12 +264,12 @@ int main(int argc, char** argv)
                 static_cast<long long>(gathered), static_cast<long long>(allRead), static_cast<long long>(probe.worst));
     std::printf("peak memory: %.0f bytes per row, %.0f beyond the texts (%.0f bytes of text per row)\n", perRow,
                 perRowBeyondTexts, double(texts) / rows);
-    std::printf("sort by title %lld ms, by artist %lld ms, by full path %lld ms\n", static_cast<long long>(sortTitle),
-                static_cast<long long>(sortArtist), static_cast<long long>(sortPath));
-    std::printf("find near the end %lld ms (%s)\n", static_cast<long long>(find), found ? "found" : "NOT FOUND");
-    std::printf("select all %lld ms\n", static_cast<long long>(selectAll));
-    std::printf("set the album of %d selected rows %lld ms\n", changed, static_cast<long long>(setAlbum));
-    std::printf("undo the album %lld ms (%d rows still changed)\n", static_cast<long long>(undo), stillChanged);
+    std::printf("sort by title %s, by artist %s, by full path %s\n", ms(sortTitle).constData(),
+                ms(sortArtist).constData(), ms(sortPath).constData());
+    std::printf("find near the end %s (%s)\n", ms(find).constData(), found ? "found" : "NOT FOUND");
+    std::printf("select all %s\n", ms(selectAll).constData());
+    std::printf("set the album of %d selected rows %s\n", changed, ms(setAlbum).constData());
+    std::printf("undo the album %s (%d rows still changed)\n", ms(undo).constData(), stillChanged);
     prompt.last.clear();
     w.close();
     return found && changed == rows && stillChanged == 0 ? 0 : 1;
