@@ -8,6 +8,7 @@
 //
 // usage: list_window_bench CORPUS_DIR
 #include "app/ListSort.h"
+#include "BenchSupport.h"
 #include "app/ui/EditPanels.h"
 #include "app/ui/ListSorting.h"
 #include "app/ui/ListView.h"
@@ -35,22 +36,9 @@
 #include <functional>
 
 using namespace quillory;
+using quillory::bench::runUntil;
 
 namespace {
-
-bool runUntil(const std::function<bool()>& cond, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // kB from /proc/self/status ("VmRSS", "VmHWM").
 long statusKb(const char* key)

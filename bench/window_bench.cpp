@@ -3,6 +3,7 @@
 // against `quillory-cli list` on the same files (whole process, best of the runs).
 //
 // usage: window_bench CORPUS_DIR QUILLORY_CLI [RUNS]
+#include "BenchSupport.h"
 #include "app/ui/ListModel.h"
 #include "app/ui/ListView.h"
 #include "app/ui/MainWindow.h"
@@ -22,24 +23,9 @@
 #include <cstdio>
 
 using namespace quillory;
+using quillory::bench::runUntil;
 
 namespace {
-
-// Runs the event loop until cond holds (never sleeping while events wait, unlike
-// QTest::qWaitFor, so that the workers' calls are served at once).
-bool runUntil(const std::function<bool()>& cond, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 class PaintWatch : public QObject {
 public:
