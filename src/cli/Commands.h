@@ -23,5 +23,9 @@ const char* TrimUsage();
 int RunTrim(const QStringList& args);
 const char* NumberUsage();
 int RunNumber(const QStringList& args);
+const char* CsvExportUsage();
+int RunCsvExport(const QStringList& args);
+const char* CsvImportUsage();
+int RunCsvImport(const QStringList& args);
 
 } // namespace quillory::cli

@@ -41,7 +41,8 @@ QString SideFieldText(const ListRow& row, int field, TagSide side, PrimarySide v
     return row.sub[std::size_t(column)];
 }
 
-int RunEditBatch(QStringList paths, const WriteArgs& opts, const ProposeEdits& propose)
+int RunEditBatch(QStringList paths, const WriteArgs& opts, const ProposeEdits& propose,
+                 const std::function<void(const ListRow& row)>& unreadable)
 {
     RowRun run(opts);
     if (!StartRowRun(paths, opts, run))
@@ -67,8 +68,11 @@ int RunEditBatch(QStringList paths, const WriteArgs& opts, const ProposeEdits& p
     for (int i = 0; i < store.count(); ++i) {
         ListRow& row = store.row(i);
         before.push_back(row);
-        if (gathered.unreadable[std::size_t(i)])
+        if (gathered.unreadable[std::size_t(i)]) {
+            if (unreadable)
+                unreadable(row);
             continue; // already named with its reason; nothing to edit
+        }
         const EditField edit = [&](TagSide tag, int field, const QString& text) {
             const RowEditResult r = EditRowField(row, field, text, tag, editOptions);
             if (r.refused() && !notSet[std::size_t(i)].contains(r.reason))

@@ -18,7 +18,10 @@ using ProposeEdits = std::function<void(const ListRow& row, PrimarySide view, co
 
 // Exit status: 0 when every row asked for was written (or, with --dry-run, could be
 // edited), 1 when any path, file or field failed, 2 on bad settings overrides.
-int RunEditBatch(QStringList paths, const WriteArgs& opts, const ProposeEdits& propose);
+// unreadable (when set) hears of each row whose file could not be read, in its place
+// in list order, for commands that pair rows with something by position.
+int RunEditBatch(QStringList paths, const WriteArgs& opts, const ProposeEdits& propose,
+                 const std::function<void(const ListRow& row)>& unreadable = {});
 
 // The text of a field on a side of the row (per-row fields have one text for both).
 QString SideFieldText(const ListRow& row, int field, TagSide side, PrimarySide view);

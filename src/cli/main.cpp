@@ -28,6 +28,9 @@ const Command kCommands[] = {
     {"fix-names", "Shift-JIS のファイル名・フォルダ名を UTF-8 にします", quillory::cli::FixNamesUsage, quillory::cli::RunFixNames},
     {"trim", "タグの項目の前後の空白を取除いてファイルに書き出します", quillory::cli::TrimUsage, quillory::cli::RunTrim},
     {"number", "一覧の順にトラック番号を設定してファイルに書き出します", quillory::cli::NumberUsage, quillory::cli::RunNumber},
+    {"csv-export", "選んだ項目を CSV ファイルに書き出します", quillory::cli::CsvExportUsage, quillory::cli::RunCsvExport},
+    {"csv-import", "CSV ファイルの内容を各項目に設定してファイルに書き出します", quillory::cli::CsvImportUsage,
+     quillory::cli::RunCsvImport},
     {"demo", "デモ用のフォルダを作成します", quillory::cli::DemoUsage, quillory::cli::RunDemo},
 };
 
@@ -35,7 +38,7 @@ void usage(std::FILE* to)
 {
     std::fputs("使い方: quillory-cli COMMAND [OPTIONS] PATH...\n\nCOMMAND:\n", to);
     for (const Command& c : kCommands)
-        std::fprintf(to, "  %-9s %s\n", c.name, c.summary);
+        std::fprintf(to, "  %-10s %s\n", c.name, c.summary);
     std::fputs("\n", to);
     for (const Command& c : kCommands)
         std::fputs(c.usage(), to);
