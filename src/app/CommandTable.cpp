@@ -77,7 +77,7 @@ const Row kRows[] = {
     {Cmd::OpenWith, u"アプリケーションから開く(&H)", u"選択したファイルをアプリケーションで開きます。", 0, true},
     {Cmd::PopupAddMenu, u"追加(&A)", u"リストにファイルを追加します。", 0, true},
     {Cmd::StringConvert, u"文字列の変換(&M)", u"選択リストの文字変換", 0, true},
-    {Cmd::FileRename, u"ファイル名の変更(&Q)", u"選択リストのファイル名を変更", 0, false},
+    {Cmd::FileRename, u"ファイル名の変更(&Q)", u"選択リストのファイル名を変更", 0, true},
     {Cmd::TagFromFileName, u"タグ情報をファイル名から取得(&G)", u"選択リストにファイル名から取得できる情報を設定", 0, false},
     {Cmd::OtherToolsMenu, u"その他のツール", u"その他のツール", 0, true},
     {Cmd::TitleListPaste, u"タイトルリストの貼り付け(&V)", u"コピーしたテキスト(改行コードで区切られた複数行の文字列)を選択したリストのタイトルに入力", 0, false},

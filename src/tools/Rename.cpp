@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +91,29 @@ QString CleanSeparator(const QString& text, SeparatorKind kind)
     if (!HasUnsafeFileNameChar(text))
         return text;
     return kind == SeparatorKind::Track ? QString() : MakeSafeFileName(text);
+}
+
+std::vector<int> GatherRenameBatch(RowStore& store, const std::function<void(int index)>& loadRow,
+                                   UserPrompt& prompt)
+{
+    const std::vector<int> selected = store.selectedIndexes();
+    std::vector<int> batch;
+    prompt.Progress(int(selected.size()));
+    for (std::size_t n = 0; n < selected.size(); ++n) {
+        if (prompt.Cancelled()) {
+            for (std::size_t rest = n; rest < selected.size(); ++rest)
+                store.row(selected[rest]).selected = false;
+            break;
+        }
+        const int index = selected[n];
+        prompt.Step();
+        if (!store.row(index).isRead() && loadRow)
+            loadRow(index);
+        batch.push_back(index);
+        if (index % 2 == 1)
+            prompt.PumpEvents();
+    }
+    return batch;
 }
 
 RenameEntry MakeRenameEntry(const RowStore& store, int index)
@@ -273,6 +297,77 @@ RenameOutcome RenameRowFile(RenameEntry& entry, bool fromEdit, RowStore& store, 
     out.kind = RenameOutcome::Kind::Renamed;
     out.path = target;
     return out;
+}
+
+QString CheckTypedName(const RenameEntry& entry, const QString& typed, FileOps& ops)
+{
+    if (typed.isEmpty() || FileStem(typed).isEmpty())
+        return kEnterNameText;
+    if (typed.contains(QLatin1Char('/')) || typed.contains(QChar(0)))
+        return kBadCharRefusal;
+    if (typed == QLatin1String(".") || typed == QLatin1String(".."))
+        return kDotNameRefusal;
+    const QString target = FolderOf(entry.path) + typed;
+    if (typed != FileNameOf(entry.path) && nameTaken(target) && !sameFile(entry.path, target, ops))
+        return kNameExistsText.arg(typed);
+    return {};
+}
+
+RenameOutcome EditEntryName(std::vector<RenameEntry>& entries, std::size_t at, const QString& typed,
+                            RowStore& store, const RenameSettings& settings, UserPrompt& prompt, FileOps& ops)
+{
+    RenameOutcome out;
+    if (at >= entries.size())
+        return out;
+    out.path = entries[at].path;
+    const QString refusal = CheckTypedName(entries[at], typed, ops);
+    if (!refusal.isEmpty()) {
+        prompt.ShowMessage(kApplicationTitle, refusal, PromptIcon::Warning);
+        out.kind = RenameOutcome::Kind::Refused;
+        out.reason = refusal;
+        return out;
+    }
+    entries[at].currentName = typed;
+    RecomputeNewNames(entries, store, settings);
+    out = RenameRowFile(entries[at], true, store, prompt, ops);
+    // A refused new name (the switches left nothing of it) is said here: nothing
+    // else tells the user why the typed name did not take.
+    if (out.kind == RenameOutcome::Kind::Refused)
+        prompt.ShowMessage(kApplicationTitle, out.reason, PromptIcon::Warning);
+    return out;
+}
+
+RenameOutcome RenameEntryNow(RenameEntry& entry, RowStore& store, UserPrompt& prompt, FileOps& ops)
+{
+    RenameOutcome out = RenameRowFile(entry, false, store, prompt, ops);
+    if (out.kind == RenameOutcome::Kind::Renamed)
+        entry.currentName = FileNameOf(out.path);
+    return out;
+}
+
+bool NeedsRename(const RenameEntry& e)
+{
+    return WillRename(e) && e.newName != FileNameOf(e.path);
+}
+
+void SortRenameEntries(std::vector<RenameEntry>& entries, RenameSortColumn column, bool descending)
+{
+    auto byName = [](const QString& a, const QString& b) {
+        return QString::localeAwareCompare(a.toCaseFolded(), b.toCaseFolded());
+    };
+    auto compare = [&](const RenameEntry& a, const RenameEntry& b) {
+        switch (column) {
+        case RenameSortColumn::CurrentName: return byName(a.currentName, b.currentName);
+        case RenameSortColumn::NewName: return byName(a.newName, b.newName);
+        case RenameSortColumn::Track: break;
+        }
+        const int ta = a.track.toInt(), tb = b.track.toInt(); // text that is no number counts as 0
+        return ta != tb ? (ta < tb ? -1 : 1) : byName(a.newName, b.newName);
+    };
+    std::stable_sort(entries.begin(), entries.end(), [&](const RenameEntry& a, const RenameEntry& b) {
+        const int c = compare(a, b);
+        return descending ? c > 0 : c < 0;
+    });
 }
 
 } // namespace quillory

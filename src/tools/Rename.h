@@ -9,6 +9,7 @@
 
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace quillory {
@@ -56,6 +57,11 @@ int SeparatorMaxLength(SeparatorKind kind);
 // A separator as typed, made fit for a file name: the first and second lose their
 // unsafe characters to full-width forms, the track separator with any becomes empty.
 QString CleanSeparator(const QString& text, SeparatorKind kind);
+
+// The batch of the renaming: every selected row, in list order, read first when it
+// was not yet (the tags make the names). A cancel deselects the rows not reached.
+std::vector<int> GatherRenameBatch(RowStore& store, const std::function<void(int index)>& loadRow,
+                                   UserPrompt& prompt);
 
 // The entry of row index: its path, name and track.
 RenameEntry MakeRenameEntry(const RowStore& store, int index);
@@ -105,5 +111,34 @@ inline const QString kNoFreeNumberReason = QStringLiteral("番号付きの名前
 // its reason is in the preview and in the outcome.
 RenameOutcome RenameRowFile(RenameEntry& entry, bool fromEdit, RowStore& store, UserPrompt& prompt,
                             FileOps& ops = FileOps::system());
+
+// The name typed for one row, checked before it becomes the row's current name: an
+// empty text or an empty base, a text that no file name can be, or the name of
+// another file in the same folder is refused with the message the window shows
+// (captioned with the application title); "" accepts it. The file's own name in
+// other letter case is no clash: the file keeps its place.
+QString CheckTypedName(const RenameEntry& entry, const QString& typed, FileOps& ops = FileOps::system());
+inline const QString kEnterNameText = QStringLiteral("ファイル名を入力して下さい");
+inline const QString kNameExistsText = QStringLiteral("[%1]\n\nこのファイル名は既に存在します。");
+
+// A typed name as the row's current name: checked, then every new name recomputed
+// and that row's file renamed at once (RenameRowFile from an edit). The outcome is
+// Refused with the message when the check fails (nothing changes then).
+RenameOutcome EditEntryName(std::vector<RenameEntry>& entries, std::size_t at, const QString& typed,
+                            RowStore& store, const RenameSettings& settings, UserPrompt& prompt,
+                            FileOps& ops = FileOps::system());
+
+// Renames one row now (not from an edit); on success its current name becomes the
+// name the file was given, so that the row shows what is on disk.
+RenameOutcome RenameEntryNow(RenameEntry& entry, RowStore& store, UserPrompt& prompt,
+                             FileOps& ops = FileOps::system());
+
+// The row's file still has to be renamed to reach the new name.
+bool NeedsRename(const RenameEntry& e);
+
+// Sorting the list by a column: the current or the new name (letter case ignored,
+// locale order) or the track (as a number, text that is none as 0, ties by new name).
+enum class RenameSortColumn { CurrentName, NewName, Track };
+void SortRenameEntries(std::vector<RenameEntry>& entries, RenameSortColumn column, bool descending);
 
 } // namespace quillory

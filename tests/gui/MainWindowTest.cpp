@@ -526,8 +526,9 @@ TEST(MainWindow, PopupEntriesFollowTheSelection)
     EXPECT_TRUE(h.window().action(Cmd::Explorer)->isEnabled());
     EXPECT_TRUE(h.window().action(Cmd::DeleteRows)->isEnabled());
     // A feature this build does not carry stays visible but disabled.
-    EXPECT_TRUE(h.window().action(Cmd::FileRename)->isVisible());
-    EXPECT_FALSE(h.window().action(Cmd::FileRename)->isEnabled());
+    EXPECT_TRUE(h.window().action(Cmd::TitleListPaste)->isVisible());
+    EXPECT_FALSE(h.window().action(Cmd::TitleListPaste)->isEnabled());
+    EXPECT_TRUE(h.window().action(Cmd::FileRename)->isEnabled());
     EXPECT_FALSE(h.window().action(Cmd::SendToAnalogClock)->isEnabled());
     EXPECT_FALSE(h.window().action(Cmd::MakeEqual)->isVisible());
     h.window().selectRows({0, 1});

@@ -30,6 +30,8 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QTableView>
+#include <QToolButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -326,6 +328,20 @@ int main(int argc, char** argv)
         d.targetEdit()->setText(QStringLiteral("の"));
         d.textEdit()->setText(QStringLiteral("・"));
         save(&d, QStringLiteral("dialog-string-insert"));
+        d.finish();
+
+        // The same dialog on its file-renaming page: track numbers and titles.
+        SilentPrompt quiet;
+        RenameHost renameHost;
+        renameHost.store = &w.rowStore();
+        renameHost.prompt = &quiet;
+        d.startRename(renameHost, rows, QString());
+        d.resize(760, 520);
+        d.renamePage()->switchButton(RenameSwitch::AddTrack)->click();
+        d.renamePage()->switchButton(RenameSwitch::Title)->click();
+        if (!rows.empty())
+            d.renamePage()->list()->selectRow(0);
+        save(&d, QStringLiteral("dialog-file-rename"));
         d.finish();
     }
     {

@@ -444,3 +444,97 @@ TEST_F(RenameRowFileTest, NothingToDoAndHandTypedNames)
     EXPECT_EQ(one[0].path, r.path);
     EXPECT_EQ(files(), QStringList{QStringLiteral("Typed name.mp3")});
 }
+
+// A name typed by hand: what is refused with which message, and what is accepted.
+TEST_F(RenameRowFileTest, TypedNamesAreCheckedBeforeTheyAreTaken)
+{
+    dir.write(QStringLiteral("Other.mp3"), Bytes{'o'});
+    const RenameEntry e = entryFor(QStringLiteral("song.mp3"), {}, RenameSettings{});
+    const struct {
+        QString typed;
+        QString refusal;
+    } cases[] = {
+        {"", kEnterNameText},
+        {".mp3", kEnterNameText},
+        {"a/b.mp3", kBadCharRefusal},
+        {QStringLiteral("a") + QChar(0) + QStringLiteral(".mp3"), kBadCharRefusal},
+        {"..", kDotNameRefusal},
+        {"Other.mp3", kNameExistsText.arg(QStringLiteral("Other.mp3"))},
+        {"song.mp3", ""}, // its own name
+        {"SONG.mp3", ""}, // its own name in other letter case
+        {"other.MP3", ""}, // another file only where case is ignored
+        {"New name.mp3", ""},
+        {"New name", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CheckTypedName(e, c.typed), c.refusal) << c.typed.toStdString();
+}
+
+TEST_F(RenameRowFileTest, EditingANameRenamesAtOnceOrChangesNothing)
+{
+    RenameSettings s = switches(QStringLiteral("+"));
+    std::vector<RenameEntry> entries{entryFor(QStringLiteral("a.mp3"), {"", "", "", "4"}, s),
+                                     entryFor(QStringLiteral("b.mp3"), {"", "", "", "5"}, s)};
+    RecomputeNewNames(entries, store, s);
+    const QByteArray before = hashOf(entries[0].path);
+
+    // Refused: the message, and neither the row nor the file changes.
+    RenameOutcome r = EditEntryName(entries, 0, QStringLiteral("b.mp3"), store, s, prompt);
+    EXPECT_EQ(r.kind, RenameOutcome::Kind::Refused);
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0].text, kNameExistsText.arg(QStringLiteral("b.mp3")));
+    EXPECT_EQ(entries[0].currentName, QStringLiteral("a.mp3"));
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3")}));
+
+    // Accepted: the file goes to the new name the switches make of the typed one.
+    r = EditEntryName(entries, 0, QStringLiteral("Typed.mp3"), store, s, prompt);
+    EXPECT_EQ(r.kind, RenameOutcome::Kind::Renamed);
+    EXPECT_EQ(r.path, dir.path(QStringLiteral("04-Typed.mp3")));
+    EXPECT_EQ(entries[0].currentName, QStringLiteral("Typed.mp3"));
+    EXPECT_EQ(entries[0].newName, QStringLiteral("04-Typed.mp3"));
+    EXPECT_EQ(store.row(0).path(), r.path);
+    EXPECT_EQ(hashOf(r.path), before);
+    // The other row is untouched on disk (its name waits for OK).
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("04-Typed.mp3"), QStringLiteral("b.mp3")}));
+    EXPECT_EQ(prompt.shown.size(), 1u);
+    // Its file already has the new name: OK has nothing left to do for it.
+    EXPECT_FALSE(NeedsRename(entries[0]));
+    EXPECT_TRUE(NeedsRename(entries[1]));
+}
+
+TEST_F(RenameRowFileTest, RenamingNowShowsTheNameTheFileGot)
+{
+    dir.write(QStringLiteral("Song.mp3"), Bytes{'a'});
+    RenameEntry e = entryFor(QStringLiteral("x.mp3"), {"Song", "", "", ""}, switches(QStringLiteral("T")));
+    const RenameOutcome r = RenameEntryNow(e, store, prompt);
+    EXPECT_EQ(r.kind, RenameOutcome::Kind::Renamed);
+    EXPECT_EQ(e.currentName, QStringLiteral("Song(01).mp3"));
+    EXPECT_EQ(e.path, dir.path(QStringLiteral("Song(01).mp3")));
+}
+
+TEST(SortRenameEntries, ByEachColumnInBothDirections)
+{
+    auto entry = [](const char* current, const char* next, const char* track) {
+        RenameEntry e;
+        e.currentName = QString::fromUtf8(current);
+        e.newName = QString::fromUtf8(next);
+        e.track = QString::fromUtf8(track);
+        return e;
+    };
+    const std::vector<RenameEntry> rows{entry("b.mp3", "Z.mp3", "10"), entry("A.mp3", "y.mp3", "x"),
+                                        entry("c.mp3", "a.mp3", "2"), entry("a2.mp3", "b.mp3", "")};
+    auto order = [&](RenameSortColumn column, bool descending) {
+        std::vector<RenameEntry> sorted = rows;
+        SortRenameEntries(sorted, column, descending);
+        QStringList names;
+        for (const RenameEntry& e : sorted)
+            names << e.currentName;
+        return names.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(order(RenameSortColumn::CurrentName, false), QStringLiteral("A.mp3 a2.mp3 b.mp3 c.mp3"));
+    EXPECT_EQ(order(RenameSortColumn::CurrentName, true), QStringLiteral("c.mp3 b.mp3 a2.mp3 A.mp3"));
+    EXPECT_EQ(order(RenameSortColumn::NewName, false), QStringLiteral("c.mp3 a2.mp3 A.mp3 b.mp3"));
+    // "x" and "" count as 0 and fall back on the new name: b.mp3 before y.mp3.
+    EXPECT_EQ(order(RenameSortColumn::Track, false), QStringLiteral("a2.mp3 A.mp3 c.mp3 b.mp3"));
+    EXPECT_EQ(order(RenameSortColumn::Track, true), QStringLiteral("b.mp3 c.mp3 A.mp3 a2.mp3"));
+}

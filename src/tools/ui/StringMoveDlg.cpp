@@ -150,6 +150,7 @@ void setHint(QWidget* w, const char16_t* hint)
 const QString kApplyHint = QStringLiteral("選択したリストの新しい内容をタグリストに設定");
 const QString kDropHint = QStringLiteral("変換リストから削除");
 const QString kOkHint = QStringLiteral("実行|新しい内容を適用する");
+const QString kRenameOkHint = QStringLiteral("実行|全てのリストに新しいファイル名を適用する");
 const QString kLossText = QStringLiteral("%1 件の新しい内容はタグに全ては書き込めません。\n"
                                          "(ID3v1 タグは 30 バイトまでで、ID3v1 タグと RIFF の INFO は"
                                          " Shift-JIS にない文字を「?」で書き込みます)\n"
@@ -297,6 +298,13 @@ TStringMoveDlg::TStringMoveDlg(QWidget* owner) : QDialog(owner)
     connect(applyAction_, &QAction::triggered, this, &TStringMoveDlg::applySelected);
     connect(deleteAction_, &QAction::triggered, this, &TStringMoveDlg::dropSelected);
     outer->addWidget(preview_, 1);
+    rename_ = new RenamePage(this);
+    rename_->hide();
+    connect(rename_, &RenamePage::batchChanged, this, [this] {
+        if (renaming_)
+            ok_->setEnabled(!rename_->entries().empty());
+    });
+    outer->addWidget(rename_, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -648,13 +656,43 @@ void TStringMoveDlg::updateLabels()
     applyAction_->setEnabled(!move);
 }
 
+void TStringMoveDlg::showPage(bool renaming)
+{
+    renaming_ = renaming;
+    pages_->setVisible(!renaming);
+    preview_->setVisible(!renaming);
+    rename_->setVisible(renaming);
+    const QString hint = renaming ? kRenameOkHint : kOkHint;
+    ok_->setToolTip(ShortHint(hint));
+    ok_->setStatusTip(LongHint(hint));
+    updateTitle();
+}
+
+void TStringMoveDlg::startRename(const RenameHost& host, std::vector<int> batch, const QString& programFolder)
+{
+    host_ = {};
+    host_.programFolder = programFolder;
+    host_.prompt = host.prompt;
+    batch_.clear();
+    changes_.clear();
+    model_->reset();
+    showPage(true);
+    rename_->start(host, std::move(batch));
+    ok_->setEnabled(!rename_->entries().empty());
+}
+
 void TStringMoveDlg::updateTitle()
 {
+    if (renaming_) {
+        setWindowTitle(kFileRenameTitle);
+        return;
+    }
     setWindowTitle(pages_->currentIndex() == 0 ? kStringConvertTitle : kStringInsertTitle);
 }
 
 void TStringMoveDlg::start(const StringMoveHost& host, std::vector<int> batch, int currentField)
 {
+    showPage(false);
     host_ = host;
     batch_ = std::move(batch);
     v2Shown_ = !host_.store || host_.store->side() == PrimarySide::V2;
@@ -673,6 +711,8 @@ void TStringMoveDlg::start(const StringMoveHost& host, std::vector<int> batch, i
 
 void TStringMoveDlg::finish()
 {
+    if (renaming_)
+        rename_->finish();
     batch_.clear();
     changes_.clear();
     model_->reset();
@@ -760,6 +800,11 @@ void TStringMoveDlg::applyPositions(const std::vector<int>& positions)
 
 void TStringMoveDlg::accept()
 {
+    if (renaming_) {
+        rename_->confirmAndRename();
+        QDialog::accept();
+        return;
+    }
     if (batch_.empty())
         return;
     std::vector<int> all(batch_.size());
@@ -821,7 +866,8 @@ void TStringMoveDlg::editCapitalList()
 void TStringMoveDlg::showHelp()
 {
     if (host_.prompt)
-        ShowHelpPage(host_.programFolder, HelpPageName(HelpTopic::StringTools), *host_.prompt);
+        ShowHelpPage(host_.programFolder,
+                     HelpPageName(renaming_ ? HelpTopic::FileRename : HelpTopic::StringTools), *host_.prompt);
 }
 
 } // namespace quillory

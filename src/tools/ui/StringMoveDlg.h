@@ -7,6 +7,7 @@
 // dialog is made once and keeps its choices for the program's run.
 #include "app/FieldEditing.h"
 #include "tools/StringConvert.h"
+#include "tools/ui/RenamePage.h"
 
 #include <QDialog>
 #include <functional>
@@ -60,8 +61,13 @@ public:
     // them). currentField: the window's current column; its item is chosen when the
     // list offers it, else "タイトル".
     void start(const StringMoveHost& host, std::vector<int> batch, int currentField);
+    // A showing of the file-renaming page over the batch (every selected row).
+    void startRename(const RenameHost& host, std::vector<int> batch, const QString& programFolder);
     // After the showing: the working list goes.
     void finish();
+    // The renaming page is the one shown.
+    bool renaming() const { return renaming_; }
+    RenamePage* renamePage() const { return rename_; }
 
     // The job the controls describe now.
     TextToolJob job() const;
@@ -156,6 +162,9 @@ private:
     QAction* deleteAction_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* help_ = nullptr;
+    RenamePage* rename_ = nullptr;
+    bool renaming_ = false;
+    void showPage(bool renaming);
     bool filling_ = false; // the controls are being set, not chosen
     bool v2Shown_ = true;
     int sidesFor_ = -1; // the operation the side list was filled for
