@@ -149,4 +149,61 @@ void ApplyNameFixes(std::vector<NameFix>& fixes, bool dryRun, FileOps& ops)
     }
 }
 
+namespace {
+
+// One name per line, "old → new" or "name: reason", cut after `lines` with the count left.
+QString nameLines(const std::vector<const NameFix*>& fixes, int lines, bool withNew)
+{
+    QString text;
+    int shown = 0;
+    for (const NameFix* f : fixes) {
+        if (shown == lines) {
+            text += QStringLiteral("…ほか %1 個\n").arg(fixes.size() - std::size_t(shown));
+            break;
+        }
+        const QString name = DisplayNativePath(f->path);
+        text += withNew ? name + QStringLiteral("\n　→ ") + DisplayNativePath(f->newPath) + QLatin1Char('\n')
+                        : name + QStringLiteral(": ") + f->reason + QLatin1Char('\n');
+        ++shown;
+    }
+    return text;
+}
+
+std::vector<const NameFix*> inState(const std::vector<NameFix>& fixes, std::initializer_list<NameFix::State> states)
+{
+    std::vector<const NameFix*> out;
+    for (const NameFix& f : fixes)
+        if (std::find(states.begin(), states.end(), f.state) != states.end())
+            out.push_back(&f);
+    return out;
+}
+
+} // namespace
+
+QString NameFixQuestion(const std::vector<NameFix>& fixes, int previewLines)
+{
+    const std::vector<const NameFix*> proposed = inState(fixes, {NameFix::State::Proposed});
+    if (proposed.empty())
+        return {};
+    QString text = QStringLiteral("名前が Shift-JIS のファイル・フォルダが %1 個あります。\n"
+                                  "UTF-8 の名前に変更すると、一覧に追加できるようになります。\n\n")
+                       .arg(proposed.size());
+    text += nameLines(proposed, previewLines, true);
+    const std::vector<const NameFix*> refused = inState(fixes, {NameFix::State::Refused});
+    if (!refused.empty())
+        text += QStringLiteral("\n変更できないもの:\n") + nameLines(refused, previewLines, false);
+    text += QStringLiteral("\n名前を変更しますか？（既に有る名前に置き換えることはしません）");
+    return text;
+}
+
+QString NameFixReport(const std::vector<NameFix>& fixes, int listLines)
+{
+    const std::vector<const NameFix*> renamed = inState(fixes, {NameFix::State::Renamed});
+    const std::vector<const NameFix*> left = inState(fixes, {NameFix::State::Refused, NameFix::State::Failed});
+    QString text = QStringLiteral("%1 個の名前を UTF-8 に変更しました。").arg(renamed.size());
+    if (!left.empty())
+        text += QStringLiteral("\n\n変更できなかったもの %1 個:\n").arg(left.size()) + nameLines(left, listLines, false);
+    return text;
+}
+
 } // namespace quillory

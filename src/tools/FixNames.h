@@ -39,6 +39,14 @@ void ApplyNameFixes(std::vector<NameFix>& fixes, bool dryRun, FileOps& ops = Fil
 // True when the bytes are well-formed UTF-8 (pure ASCII included).
 bool IsUtf8Name(const QByteArray& name);
 
+// The window's offer after a gathering that skipped such names, over fixes already
+// checked by a dry run: the question with the proposed names as a preview (at most
+// previewLines of them), or an empty text when nothing can be renamed.
+QString NameFixQuestion(const std::vector<NameFix>& fixes, int previewLines = 15);
+// What became of them after ApplyNameFixes: the count renamed and each name left.
+QString NameFixReport(const std::vector<NameFix>& fixes, int listLines = 15);
+
+inline const QString kNameFixTitle = QStringLiteral("Shift-JIS のファイル名");
 inline const QString kNotShiftJisReason =
     QStringLiteral("名前が UTF-8 でも Shift-JIS でもないため、変換できません");
 inline const QString kFixTooLongReason =

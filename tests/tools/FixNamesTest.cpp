@@ -225,3 +225,50 @@ TEST_F(FixNamesTree, APathGivenIsItselfExaminedAndMissingPathsReported)
     EXPECT_EQ(fixes[1].state, NameFix::State::Refused);
     EXPECT_EQ(fixes[1].reason, systemErrorText(ENOENT));
 }
+
+namespace {
+
+NameFix fixOf(const QByteArray& path, const QByteArray& newPath, NameFix::State state, const QString& reason = {})
+{
+    NameFix f;
+    f.path = path;
+    f.newPath = newPath;
+    f.state = state;
+    f.reason = reason;
+    return f;
+}
+
+} // namespace
+
+// The window's offer: nothing to offer without a proposal; the preview names old and
+// new, lists what cannot be renamed with its reason, and is cut with the count left.
+TEST(NameFixTexts, QuestionAndReport)
+{
+    EXPECT_EQ(NameFixQuestion({}), QString());
+    EXPECT_EQ(NameFixQuestion({fixOf("/m/\xff.mp3", {}, NameFix::State::Refused, kNotShiftJisReason)}), QString());
+
+    const std::vector<NameFix> fixes = {
+        fixOf("/m/" + kTesuto + ".mp3", "/m/テスト.mp3", NameFix::State::Proposed),
+        fixOf("/m/" + kOngaku, "/m/音楽", NameFix::State::Proposed),
+        fixOf("/m/\xff.mp3", {}, NameFix::State::Refused, kNotShiftJisReason),
+    };
+    const QString q = NameFixQuestion(fixes);
+    EXPECT_TRUE(q.startsWith(QStringLiteral("名前が Shift-JIS のファイル・フォルダが 2 個あります。"))) << q.toStdString();
+    EXPECT_TRUE(q.contains(QStringLiteral("/m/\\x83\\x65\\x83\\x58\\x83\\x67.mp3\n　→ /m/テスト.mp3\n"))) << q.toStdString();
+    EXPECT_TRUE(q.contains(QStringLiteral("→ /m/音楽\n")));
+    EXPECT_TRUE(q.contains(QStringLiteral("変更できないもの:\n/m/\\xff.mp3: ") + kNotShiftJisReason)) << q.toStdString();
+    EXPECT_TRUE(q.endsWith(QStringLiteral("名前を変更しますか？（既に有る名前に置き換えることはしません）")));
+
+    const QString cut = NameFixQuestion(fixes, 1);
+    EXPECT_TRUE(cut.contains(QStringLiteral("→ /m/テスト.mp3\n…ほか 1 個\n"))) << cut.toStdString();
+    EXPECT_FALSE(cut.contains(QStringLiteral("/m/音楽")));
+
+    std::vector<NameFix> done = fixes;
+    done[0].state = NameFix::State::Renamed;
+    done[1].state = NameFix::State::Failed;
+    done[1].reason = QStringLiteral("Permission denied");
+    const QString r = NameFixReport(done);
+    EXPECT_TRUE(r.startsWith(QStringLiteral("1 個の名前を UTF-8 に変更しました。\n\n変更できなかったもの 2 個:\n"))) << r.toStdString();
+    EXPECT_TRUE(r.contains(QStringLiteral(": Permission denied\n")));
+    EXPECT_EQ(NameFixReport({done[0]}), QStringLiteral("1 個の名前を UTF-8 に変更しました。"));
+}

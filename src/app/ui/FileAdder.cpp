@@ -3,6 +3,8 @@
 // dialog.
 #include "app/ui/FileAdder.h"
 
+#include "tools/FixNames.h"
+
 #include "app/HandOver.h"
 #include "app/ui/CommandRouter.h"
 #include "app/ui/FetchCoordinator.h"
@@ -136,8 +138,39 @@ void FileAdder::runGathering(const QString& pathText, const QString& title)
     ++gatherings_;
     window_.listPane().showRowCount();
     if (!skipped.empty())
-        window_.prompt().ShowMessage(kApplicationTitle, SkippedPathsMessage(skipped), PromptIcon::Warning);
+        reportSkipped(skipped);
     Q_EMIT window_.gatheringFinished();
+}
+
+void FileAdder::reportSkipped(const std::vector<SkippedPath>& skipped)
+{
+    std::vector<QByteArray> notUtf8;
+    for (const SkippedPath& s : skipped)
+        if (s.reason == SkippedPath::Reason::NotUtf8)
+            notUtf8.push_back(s.nativePath);
+    std::vector<NameFix> fixes;
+    if (!notUtf8.empty()) {
+        fixes = FindNameFixes(notUtf8);
+        ApplyNameFixes(fixes, true); // the preview: what would clash is refused already
+    }
+    const QString offer = NameFixQuestion(fixes);
+    if (offer.isEmpty()) {
+        window_.prompt().ShowMessage(kApplicationTitle, SkippedPathsMessage(skipped), PromptIcon::Warning);
+        return;
+    }
+    Question q;
+    q.title = kNameFixTitle;
+    q.text = SkippedPathsMessage(skipped) + QStringLiteral("\n\n") + offer;
+    q.buttons = {Answer::Yes, Answer::No};
+    if (window_.prompt().Ask(q) != Answer::Yes)
+        return;
+    fixes = FindNameFixes(notUtf8);
+    ApplyNameFixes(fixes, false);
+    window_.prompt().ShowMessage(kNameFixTitle, NameFixReport(fixes), PromptIcon::Information);
+    for (const QByteArray& given : notUtf8)
+        for (const NameFix& f : fixes)
+            if (f.path == given && f.state == NameFix::State::Renamed)
+                GatherPaths(QString::fromUtf8(f.newPath), kAddFilesTitle);
 }
 
 void FileAdder::processQueuedHandOvers()

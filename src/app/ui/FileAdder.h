@@ -3,6 +3,8 @@
 // paste, drop, the paths a second start hands over (queued while the list is being
 // changed) and the gathering under the busy dialog.
 #include <QObject>
+
+#include <vector>
 #include <QStringList>
 #include <functional>
 
@@ -10,6 +12,7 @@ namespace quillory {
 
 class CommandRouter;
 class RowStore;
+struct SkippedPath;
 class TDU3ZiruVozivDlg;
 struct Settings;
 
@@ -38,6 +41,9 @@ public:
 
 private:
     void runGathering(const QString& pathText, const QString& title);
+    // Says what the gathering skipped; names that are Shift-JIS are offered their
+    // UTF-8 form, and once renamed they are gathered too.
+    void reportSkipped(const std::vector<SkippedPath>& skipped);
     void processQueuedHandOvers();
     QStringList openFiles(const QString& title, const QString& filter, const QString& start, bool many);
 
