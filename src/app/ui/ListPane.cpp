@@ -5,6 +5,7 @@
 
 #include "app/Playback.h"
 
+#include "app/DesktopOpen.h"
 #include "app/EditorState.h"
 #include "app/HandOver.h"
 #include "app/ListPaint.h"
@@ -283,16 +284,25 @@ int ListPane::firstSelectedRow() const
 
 void ListPane::N5Click()
 {
-    QString path = selectedPath();
+    const QString path = selectedPath();
     if (!path.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+        openOnDesktop(QFileInfo(path).absolutePath(), true);
 }
 
 void ListPane::N49Click()
 {
-    QString path = selectedPath();
+    const QString path = selectedPath();
     if (!path.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        openOnDesktop(path, false);
+}
+
+void ListPane::openOnDesktop(const QString& path, bool folder)
+{
+    DesktopOpener state = CheckDesktopOpener(path);
+    if (state == DesktopOpener::Ready && !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        state = DesktopOpener::NoXdgOpen;
+    if (state != DesktopOpener::Ready)
+        window_.prompt().ShowMessage(kApplicationTitle, DesktopOpenerMessage(state, path, folder), PromptIcon::Warning);
 }
 
 namespace {

@@ -65,6 +65,8 @@ public:
     void stopMoveTimer() { timer4_.stop(); }
     void N5Click();
     void N49Click();
+    // Hands the path to the desktop, or says why it cannot.
+    void openOnDesktop(const QString& path, bool folder);
     void N9Click(int tag);
     void PopupMenu1Popup();
     // Start of the pop-up's range selection (a store index).
