@@ -5,6 +5,7 @@
 #include "model/UserPrompt.h"
 #include "platform/FileAccess.h"
 #include "tools/FileNames.h"
+#include "tools/StringConvert.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -96,24 +97,7 @@ QString CleanSeparator(const QString& text, SeparatorKind kind)
 std::vector<int> GatherRenameBatch(RowStore& store, const std::function<void(int index)>& loadRow,
                                    UserPrompt& prompt)
 {
-    const std::vector<int> selected = store.selectedIndexes();
-    std::vector<int> batch;
-    prompt.Progress(int(selected.size()));
-    for (std::size_t n = 0; n < selected.size(); ++n) {
-        if (prompt.Cancelled()) {
-            for (std::size_t rest = n; rest < selected.size(); ++rest)
-                store.row(selected[rest]).selected = false;
-            break;
-        }
-        const int index = selected[n];
-        prompt.Step();
-        if (!store.row(index).isRead() && loadRow)
-            loadRow(index);
-        batch.push_back(index);
-        if (index % 2 == 1)
-            prompt.PumpEvents();
-    }
-    return batch;
+    return GatherRowBatch(store, loadRow, prompt);
 }
 
 RenameEntry MakeRenameEntry(const RowStore& store, int index)

@@ -361,10 +361,10 @@ TextToolChange ComputeTextToolChange(const ListRow& row, const TextToolJob& job,
     return c;
 }
 
-std::vector<int> GatherTextBatch(RowStore& store, const std::function<void(int index)>& loadRow, UserPrompt& prompt)
+std::vector<int> GatherRowBatch(RowStore& store, const std::function<void(int index)>& loadRow, UserPrompt& prompt,
+                                const std::function<bool(const ListRow& row, bool read)>& stays)
 {
     const std::vector<int> selected = store.selectedIndexes();
-    const bool v1Shown = store.side() == PrimarySide::V1;
     std::vector<int> batch;
     prompt.Progress(int(selected.size()));
     for (std::size_t n = 0; n < selected.size(); ++n) {
@@ -376,14 +376,13 @@ std::vector<int> GatherTextBatch(RowStore& store, const std::function<void(int i
         const int index = selected[n];
         ListRow& row = store.row(index);
         prompt.Step();
-        if (v1Shown && row.path().toLower().endsWith(QLatin1String(".wav"))) {
+        if (stays && !stays(row, false)) {
             row.selected = false;
             continue;
         }
         if (!row.isRead() && loadRow)
             loadRow(index);
-        // Judged once the row is read: an unread row has no tag kind to go by yet.
-        if (!v1Shown && row.sub[ColTagKind] == QLatin1String("not")) {
+        if (stays && !stays(row, true)) {
             row.selected = false;
             continue;
         }
@@ -392,6 +391,17 @@ std::vector<int> GatherTextBatch(RowStore& store, const std::function<void(int i
             prompt.PumpEvents();
     }
     return batch;
+}
+
+std::vector<int> GatherTextBatch(RowStore& store, const std::function<void(int index)>& loadRow, UserPrompt& prompt)
+{
+    const bool v1Shown = store.side() == PrimarySide::V1;
+    return GatherRowBatch(store, loadRow, prompt, [v1Shown](const ListRow& row, bool read) {
+        if (!read)
+            return !(v1Shown && row.path().toLower().endsWith(QLatin1String(".wav")));
+        // Judged once the row is read: an unread row has no tag kind to go by yet.
+        return v1Shown || row.sub[ColTagKind] != QLatin1String("not");
+    });
 }
 
 } // namespace quillory

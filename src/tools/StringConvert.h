@@ -154,5 +154,11 @@ inline const QString kGatherText = QStringLiteral("情報を取得していま�
 // judged). Progress counts the selected rows; on cancel every selected row not yet
 // gathered is deselected, so that batch and selection stay equal.
 std::vector<int> GatherTextBatch(RowStore& store, const std::function<void(int index)>& loadRow, UserPrompt& prompt);
+// The walk under "情報の取得" that the text tools and the renaming share: the selected
+// rows in list order, each read with loadRow when it was not yet. stays (when set) is
+// asked before the row is read (read = false) and after: a row it drops is deselected.
+// On cancel the rows not reached are deselected, so that batch and selection agree.
+std::vector<int> GatherRowBatch(RowStore& store, const std::function<void(int index)>& loadRow, UserPrompt& prompt,
+                                const std::function<bool(const ListRow& row, bool read)>& stays = {});
 
 } // namespace quillory

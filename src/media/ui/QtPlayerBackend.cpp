@@ -7,8 +7,14 @@
 
 namespace quillory {
 
-QtPlayerBackend::QtPlayerBackend(QObject* parent) : QObject(parent)
+QtPlayerBackend::QtPlayerBackend(QObject* parent) : QObject(parent) {}
+
+// The media player and its audio output are made when the first file is opened:
+// making them connects to the sound server, which every start-up need not wait for.
+void QtPlayerBackend::makePlayer()
 {
+    if (player_)
+        return;
     player_ = new QMediaPlayer(this);
     output_ = new QAudioOutput(this);
     player_->setAudioOutput(output_);
@@ -24,13 +30,15 @@ QtPlayerBackend::QtPlayerBackend(QObject* parent) : QObject(parent)
 QtPlayerBackend::~QtPlayerBackend()
 {
     loading_ = false;
-    player_->disconnect(this);
+    if (player_)
+        player_->disconnect(this);
 }
 
 bool QtPlayerBackend::load(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         return false;
+    makePlayer();
     ++generation_;
     errorText_.clear();
     loading_ = true;
@@ -42,6 +50,8 @@ void QtPlayerBackend::unload()
 {
     ++generation_;
     loading_ = false;
+    if (!player_)
+        return;
     player_->stop();
     player_->setSource(QUrl());
 }
@@ -87,35 +97,38 @@ void QtPlayerBackend::report(bool ok)
 
 std::int64_t QtPlayerBackend::durationMs() const
 {
-    return player_->duration();
+    return player_ ? player_->duration() : 0;
 }
 
 std::int64_t QtPlayerBackend::positionMs() const
 {
-    return player_->position();
+    return player_ ? player_->position() : 0;
 }
 
 bool QtPlayerBackend::play()
 {
+    if (!player_)
+        return false;
     player_->play();
     return player_->error() == QMediaPlayer::NoError;
 }
 
 void QtPlayerBackend::pause()
 {
-    player_->pause();
+    if (player_)
+        player_->pause();
 }
 
 void QtPlayerBackend::stop()
 {
     // QMediaPlayer::stop() also rewinds; the player's stop keeps the position.
-    if (player_->playbackState() == QMediaPlayer::PlayingState)
+    if (player_ && player_->playbackState() == QMediaPlayer::PlayingState)
         player_->pause();
 }
 
 bool QtPlayerBackend::seek(std::int64_t ms)
 {
-    if (!player_->isSeekable() && ms != 0)
+    if (!player_ || (!player_->isSeekable() && ms != 0))
         return false;
     player_->setPosition(ms);
     return true;

@@ -28,6 +28,7 @@ public:
     QString errorText() const { return errorText_; }
 
 private:
+    void makePlayer();
     void statusChanged();
     void report(bool ok);
 
